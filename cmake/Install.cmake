@@ -1,0 +1,23 @@
+# cmake --install: both libraries, the public headers, a CMake package and a
+# pkg-config file.
+include(CMakePackageConfigHelpers)
+
+install(TARGETS XEBPlatform HalvexFileServices EXPORT HalvexFileServicesTargets
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(FILES include/HalvexFileServices.h include/HalvexFileServicesExport.h
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+
+set(HFS_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/HalvexFileServices)
+install(EXPORT HalvexFileServicesTargets NAMESPACE HalvexFileServices:: DESTINATION ${HFS_CMAKE_DIR})
+configure_package_config_file(cmake/HalvexFileServicesConfig.cmake.in
+    ${PROJECT_BINARY_DIR}/HalvexFileServicesConfig.cmake INSTALL_DESTINATION ${HFS_CMAKE_DIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/HalvexFileServicesConfigVersion.cmake
+    COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/HalvexFileServicesConfig.cmake
+              ${PROJECT_BINARY_DIR}/HalvexFileServicesConfigVersion.cmake
+        DESTINATION ${HFS_CMAKE_DIR})
+
+configure_file(cmake/HalvexFileServices.pc.in ${PROJECT_BINARY_DIR}/HalvexFileServices.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/HalvexFileServices.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -1,0 +1,152 @@
+// Unicode text of the platform.
+//
+// One character is one UTF-16 code unit: lengths, indexes, SubString and every
+// limit counted in characters count code units, so a character outside the
+// Basic Multilingual Plane counts two.
+//
+// Narrow text (const char* in, ConvertToChar out) is UTF-8. It must carry every
+// file name the operating system hands out back to it byte for byte:
+//   - POSIX: a byte that is not part of valid UTF-8 becomes the lone surrogate
+//     U+DC80 + byte, and ConvertToChar turns such a surrogate back into that
+//     byte. Any other lone surrogate is written as its three generalised
+//     UTF-8 (WTF-8) bytes.
+//   - Windows: names are UTF-16 already; a lone surrogate is written as its
+//     WTF-8 bytes and read back from them. A byte that is not UTF-8 still
+//     reads as U+DC80 + byte.
+// ConvertToUTF8 is the interchange form: it always writes valid UTF-8 and
+// replaces a lone surrogate by U+FFFD.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <string>
+
+#include "platform/XEBPlatformExport.h"
+#include "platform/XEBResult.h"
+
+// One UTF-16 code unit.
+class XEBPLATFORM_API XEBUnicodeChar {
+ public:
+  XEBUnicodeChar() = default;
+  // The character of one narrow byte: an ASCII byte is that character; any
+  // other byte, which cannot stand alone in UTF-8, becomes U+DC80 + byte.
+  explicit XEBUnicodeChar(char c);
+  // The character of one UTF-16 code unit.
+  static constexpr XEBUnicodeChar FromUnit(char16_t unit) { return XEBUnicodeChar(unit, Unit16{}); }
+
+  int operator==(const XEBUnicodeChar& other) const { return unit_ == other.unit_ ? 1 : 0; }
+  int operator!=(const XEBUnicodeChar& other) const { return unit_ != other.unit_ ? 1 : 0; }
+
+  // Non-zero for the ASCII digits 0 to 9 only: version suffixes and the like
+  // are written in ASCII, and other scripts' digits are not taken for them.
+  int IsDigit() const { return unit_ >= u'0' && unit_ <= u'9' ? 1 : 0; }
+
+  // Sets the character from narrow text that holds exactly one character of
+  // the Basic Multilingual Plane: S_OK. Otherwise the character becomes
+  // U+FFFD and the result is E_INVALIDARG (null, empty, more than one
+  // character, or one that needs two units).
+  HRESULT BuildFromChar(const char* text);
+
+  char16_t Unit() const { return unit_; }
+
+ private:
+  struct Unit16 {};
+  constexpr XEBUnicodeChar(char16_t unit, Unit16) : unit_(unit) {}
+
+  char16_t unit_ = 0;
+};
+
+enum XEBSearchMode {
+  XEBSearchFirst = 1,  // first occurrence at or after the start index
+  XEBSearchLast = 2,   // last occurrence at or after the start index
+};
+
+enum XEBStripMode {
+  XEBStripLeading = 1,   // occurrences at the start of the text
+  XEBStripTrailing = 2,  // occurrences at the end of the text
+  XEBStripBoth = 3,      // occurrences at the start and at the end; inner ones stay
+  XEBStripAll = 4,       // every occurrence, wherever it stands
+};
+
+class XEBPLATFORM_API XEBUnicodeString {
+ public:
+  XEBUnicodeString();
+  // From narrow (UTF-8) text; null gives the empty text.
+  XEBUnicodeString(
+      const char* narrow);  // NOLINT(google-explicit-constructor): a text literal is a text
+  // The character repeated count times (a count below 1 gives the empty text).
+  XEBUnicodeString(const XEBUnicodeChar& c, int count);
+  XEBUnicodeString(const XEBUnicodeString& other);
+  XEBUnicodeString(XEBUnicodeString&& other) noexcept;
+  ~XEBUnicodeString();
+
+  XEBUnicodeString& operator=(const XEBUnicodeString& other);
+  XEBUnicodeString& operator=(XEBUnicodeString&& other) noexcept;
+  XEBUnicodeString& operator=(const char* narrow);
+
+  // Direct access to the code units, for the platform and for tools.
+  static XEBUnicodeString FromUtf16(std::u16string units);
+  const std::u16string& Utf16() const { return units_; }
+
+  void Reset();
+  int GetLengthInChar() const { return static_cast<int>(units_.size()); }
+
+  int operator==(const XEBUnicodeString& other) const { return units_ == other.units_ ? 1 : 0; }
+  int operator!=(const XEBUnicodeString& other) const { return units_ != other.units_ ? 1 : 0; }
+  // 0 when the texts differ, 1 when they are equal. Exact: case counts.
+  int Compare(const XEBUnicodeString& other) const { return units_ == other.units_ ? 1 : 0; }
+
+  // The characters of [start, start + length) that lie inside the text: a
+  // negative start or a range running past either end is cut to the text;
+  // a length below 1 gives the empty text.
+  XEBUnicodeString SubString(int start, int length) const;
+
+  // Index of an occurrence of sub that begins at or after start (a negative
+  // start counts as 0), or -1 when there is none. An empty sub is never found.
+  int SearchSubString(const XEBUnicodeString& sub, int start, XEBSearchMode mode) const;
+
+  // A new text without the occurrences of c that the mode selects (see
+  // XEBStripMode); the text itself is not changed.
+  XEBUnicodeString Strip(XEBStripMode mode, const XEBUnicodeChar& c) const;
+
+  // Removes count characters from index start, in place; the range is cut to
+  // the text as in SubString.
+  void Remove(int start, int count);
+
+  // Lower-cases in place every character that has a simple lowercase mapping
+  // in Unicode 15 (UnicodeData.txt), independently of any C locale. A pair of
+  // surrogates is lowered as the one character it encodes.
+  void ToLower();
+
+  XEBUnicodeString& Append(const XEBUnicodeString& other);
+  XEBUnicodeString& Append(const XEBUnicodeChar& c);
+  XEBUnicodeString& operator+=(const XEBUnicodeString& other) { return Append(other); }
+  XEBUnicodeString& operator+=(const XEBUnicodeChar& c) { return Append(c); }
+
+  // The character at index, or the character 0 when index is past the end.
+  XEBUnicodeChar operator[](std::size_t index) const;
+
+  // The narrow (UTF-8, see above) form, owned by this text and valid until the
+  // text is next changed or destroyed. Safe to call from several threads on a
+  // text that none of them changes.
+  const char* ConvertToChar() const;
+
+  // Writes the UTF-8 form into buffer and its byte count into *count. The
+  // buffer must hold 4 bytes per character plus 1; the text is followed by a
+  // NUL that the count leaves out. A lone surrogate becomes U+FFFD.
+  void ConvertToUTF8(char* buffer, std::size_t* count) const;
+
+ private:
+  explicit XEBUnicodeString(std::u16string units);
+  void Changed();
+
+  std::u16string units_;
+  // ConvertToChar's result, made on demand and dropped on every change. An
+  // atomic pointer rather than a std::string member keeps the text small (a
+  // listing holds a million of them) and lets const readers race safely.
+  mutable std::atomic<std::string*> narrow_{nullptr};
+};
+
+XEBPLATFORM_API XEBUnicodeString operator+(const XEBUnicodeString& a, const XEBUnicodeString& b);
+XEBPLATFORM_API XEBUnicodeString operator+(const XEBUnicodeString& a, const char* b);
+XEBPLATFORM_API XEBUnicodeString operator+(const char* a, const XEBUnicodeString& b);

@@ -1,0 +1,156 @@
+#include "Utf.h"
+
+#include <cstdint>
+
+namespace xeb::utf {
+namespace {
+
+constexpr char16_t kEscapeBase = 0xDC00;  // U+DC80..U+DCFF stand for the bytes 0x80..0xFF
+
+#if defined(_WIN32)
+// Windows names are UTF-16 and may hold lone surrogates: read their WTF-8
+// form back, and write every lone surrogate as WTF-8.
+constexpr bool kReadWtf8Surrogates = true;
+constexpr bool kEscapedBytesAsBytes = false;
+#else
+// POSIX names are bytes: escape what is not UTF-8, and give the bytes back.
+constexpr bool kReadWtf8Surrogates = false;
+constexpr bool kEscapedBytesAsBytes = true;
+#endif
+
+bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+bool IsHigh(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool IsLow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+// Decodes one sequence of two to four bytes starting at p (lead byte p[0] >=
+// 0x80). Returns its length and sets cp, or returns 0 when it is not valid.
+std::size_t DecodeSequence(const unsigned char* p, std::size_t avail, std::uint32_t& cp) {
+  const unsigned char b0 = p[0];
+  std::size_t len;
+  unsigned char lo = 0x80, hi = 0xBF;  // bounds of the second byte
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    len = 2;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    len = 3;
+    if (b0 == 0xE0) lo = 0xA0;
+    if (b0 == 0xED && !kReadWtf8Surrogates) hi = 0x9F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    len = 4;
+    if (b0 == 0xF0) lo = 0x90;
+    if (b0 == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  if (avail < len || p[1] < lo || p[1] > hi) return 0;
+  for (std::size_t k = 2; k < len; ++k) {
+    if (!IsContinuation(p[k])) return 0;
+  }
+  switch (len) {
+    case 2:
+      cp = (std::uint32_t{b0} & 0x1F) << 6 | (p[1] & 0x3Fu);
+      break;
+    case 3:
+      cp = (std::uint32_t{b0} & 0x0F) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+      break;
+    default:
+      cp = (std::uint32_t{b0} & 0x07) << 18 | (p[1] & 0x3Fu) << 12 | (p[2] & 0x3Fu) << 6 |
+           (p[3] & 0x3Fu);
+      break;
+  }
+  return len;
+}
+
+void Put3(std::uint32_t cp, std::string& out) {
+  out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+  out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+  out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+}
+
+}  // namespace
+
+void AppendNarrow(std::string_view narrow, std::u16string& out) {
+  const auto* p = reinterpret_cast<const unsigned char*>(narrow.data());
+  const std::size_t n = narrow.size();
+  out.reserve(out.size() + n);
+  std::size_t i = 0;
+  while (i < n) {
+    const unsigned char b = p[i];
+    if (b < 0x80) {
+      out.push_back(static_cast<char16_t>(b));
+      ++i;
+      continue;
+    }
+    std::uint32_t cp = 0;
+    const std::size_t len = DecodeSequence(p + i, n - i, cp);
+    if (len == 0) {
+      out.push_back(static_cast<char16_t>(kEscapeBase + b));
+      ++i;
+    } else if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+      i += len;
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+      i += len;
+    }
+  }
+}
+
+void AppendToNarrow(std::u16string_view units, std::string& out) {
+  out.reserve(out.size() + units.size());
+  const std::size_t n = units.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const char16_t u = units[i];
+    if (u < 0x80) {
+      out.push_back(static_cast<char>(u));
+    } else if (u < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (u >> 6)));
+      out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+    } else if (IsHigh(u) && i + 1 < n && IsLow(units[i + 1])) {
+      const std::uint32_t cp =
+          0x10000 + ((std::uint32_t{u} - 0xD800) << 10) + (units[i + 1] - 0xDC00u);
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+      ++i;
+    } else if (kEscapedBytesAsBytes && u >= kEscapeBase + 0x80 && u <= kEscapeBase + 0xFF) {
+      out.push_back(static_cast<char>(u - kEscapeBase));
+    } else {
+      Put3(u, out);  // any other BMP character, or a lone surrogate as WTF-8
+    }
+  }
+}
+
+std::size_t EncodeStrictUtf8(std::u16string_view units, char* out) {
+  char* const begin = out;
+  const std::size_t n = units.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    std::uint32_t cp = units[i];
+    if (IsHigh(units[i]) && i + 1 < n && IsLow(units[i + 1])) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (units[i + 1] - 0xDC00u);
+      ++i;
+    } else if (IsHigh(units[i]) || IsLow(units[i])) {
+      cp = 0xFFFD;
+    }
+    if (cp < 0x80) {
+      *out++ = static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      *out++ = static_cast<char>(0xC0 | (cp >> 6));
+      *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      *out++ = static_cast<char>(0xE0 | (cp >> 12));
+      *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      *out++ = static_cast<char>(0xF0 | (cp >> 18));
+      *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  return static_cast<std::size_t>(out - begin);
+}
+
+}  // namespace xeb::utf

@@ -1,0 +1,17 @@
+#include "platform/XEBListValXEBUnicodeString.h"
+#include "platform/XEBString.h"
+
+XEBString::XEBString(const char* text) : text_(text != nullptr ? text : "") {}
+
+int XEBListValXEBUnicodeString::Locate(const XEBUnicodeString& text, int start) const {
+  for (std::size_t i = start > 1 ? static_cast<std::size_t>(start - 1) : 0; i < items_.size();
+       ++i) {
+    if (items_[i] == text) return static_cast<int>(i + 1);
+  }
+  return 0;
+}
+
+void XEBListValXEBUnicodeString::RemoveAll(XEBMemoryHandling handling) {
+  items_.clear();
+  if (handling == XEBReleaseMemory) items_.shrink_to_fit();
+}
