@@ -1,7 +1,10 @@
 // The extension locator and the extension services, as text only: no disk.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "HalvexFileServices.h"
 #include "names/ExtensionSpan.h"
@@ -72,7 +75,37 @@ TEST(ExtensionSpanTest, Table) {
     hfs::FindExtensionSpan(name, start, length);
     EXPECT_EQ(start, c.start);
     EXPECT_EQ(length, c.length);
-    EXPECT_LE(start + length, name.GetLengthInChar());
+    start = 99, length = 99;
+    hfs::detail::FindExtensionSpanPortable(name, start, length);
+    EXPECT_EQ(start, c.start);
+    EXPECT_EQ(length, c.length);
+  }
+}
+
+// The locator reads eight characters at a time where it can; the portable
+// scan is the reference. Every name over a small alphabet that holds what the
+// scans look at, of every length from 0 to 20, in random draws, plus the
+// table's rows.
+TEST(ExtensionSpanTest, AgreesWithThePortableScan) {
+  const char16_t alphabet[] = {u'a', u'.', u'/', u'\\', u'1', u'*', u'\xE9', u'\x8030'};
+  std::mt19937 random(7);
+  std::vector<std::u16string> names;
+  for (const ExtensionCase& c : kExtensionCases) names.push_back(XEBUnicodeString(c.name).Utf16());
+  for (int i = 0; i < 200000; ++i) {
+    std::u16string name(random() % 21, u'a');
+    for (char16_t& unit : name) unit = alphabet[random() % std::size(alphabet)];
+    names.push_back(name);
+  }
+  for (const std::u16string& units : names) {
+    const XEBUnicodeString name = XEBUnicodeString::FromUtf16(units);
+    int start = 99, length = 99, expected_start = 98, expected_length = 98;
+    hfs::FindExtensionSpan(name, start, length);
+    hfs::detail::FindExtensionSpanPortable(name, expected_start, expected_length);
+    if (start != expected_start || length != expected_length) {
+      ADD_FAILURE() << "name " << name.ConvertToChar() << ": " << start << ", " << length
+                    << " against " << expected_start << ", " << expected_length;
+      break;
+    }
   }
 }
 
