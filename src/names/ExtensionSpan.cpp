@@ -105,8 +105,8 @@ int HighestUnit(unsigned mask) { return (31 - __builtin_clz(mask)) / 2; }
 
 // Most file names are settled by their last eight characters: the last dot or
 // separator lies among them and, behind a version suffix, the dot in front of
-// it too. Those are answered from one 128-bit block without a branch on the
-// kind of name; every other name takes the portable scans.
+// it too. Those are answered from one 128-bit block; every other name takes
+// the portable scans, which then read no character more than twice.
 void FindExtensionSpan(const XEBUnicodeString& name, int& start, int& length) {
   const std::u16string& units = name.Utf16();
   const int size = static_cast<int>(units.size());
