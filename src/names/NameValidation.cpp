@@ -1,5 +1,7 @@
 // The validation services: forbidden characters of brief names, the length
 // limit of a full path, and the check of a brief name against an extension.
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,11 +15,14 @@ namespace {
 // The longest full path allowed has kMaxFullPath - 1 characters.
 constexpr std::int64_t kMaxFullPath = 260;
 
-bool IsSpecialChar(char16_t unit) {
-  for (const char* entry : hfs::SpecialCharTable) {
-    if (XEBUnicodeChar(entry[0]).Unit() == unit) return true;
+// The table's characters as UTF-16 units, made once per call rather than once
+// per character of the name.
+std::array<char16_t, hfs::SpecialCharTable.size()> SpecialUnits() {
+  std::array<char16_t, hfs::SpecialCharTable.size()> units{};
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    units[i] = XEBUnicodeChar(hfs::SpecialCharTable[i][0]).Unit();
   }
-  return false;
+  return units;
 }
 
 }  // namespace
@@ -40,11 +45,12 @@ HRESULT HalvexFileServices::XEBRemoveSpecialChar(const XEBUnicodeString& brief_n
   // per character.
   const std::u16string& units = brief_name.Utf16();
   const char16_t space = XEBUnicodeChar(' ').Unit();
+  const auto special = SpecialUnits();
   std::u16string kept;
   kept.reserve(units.size());
   bool removed = false;
   for (const char16_t unit : units) {
-    if (IsSpecialChar(unit)) {
+    if (std::find(special.begin(), special.end(), unit) != special.end()) {
       removed = true;
     } else {
       kept.push_back(unit);
