@@ -2,6 +2,7 @@
 // extensions, file names without extension, and format texts against paths.
 #include <cstddef>
 #include <string>
+#include <utility>
 
 #include "HalvexFileServices.h"
 #include "frame/ModuleConstants.h"

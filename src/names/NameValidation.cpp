@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "HalvexFileServices.h"
 #include "frame/ModuleConstants.h"
