@@ -98,6 +98,16 @@ XEBPLATFORM_API HRESULT _XEBCreateDirectory(const XEBUnicodeString& path, int is
 // link planted during the removal cannot lead it out of the tree.
 XEBPLATFORM_API HRESULT XEBRemoveDirectoryR(XEBUnicodeString* path);
 
+// Removes base/relative with everything in it, where relative is one or more
+// components separated by '/' or '\' (no empty, "." or ".." component). The
+// components are resolved beneath a handle on base, one at a time and without
+// following any link, so that nothing outside base can be reached even when a
+// link is planted on the way; a component that is a link is refused with
+// 0x80070005 (ERROR_ACCESS_DENIED). E_INVALIDARG for a relative that breaks
+// the rules above.
+XEBPLATFORM_API HRESULT XEBRemoveDirectoryBeneath(const XEBUnicodeString& base,
+                                                  const XEBUnicodeString& relative);
+
 // The temporary directory, as a new string in *path: TMPDIR when set and
 // not empty, else /tmp (POSIX); GetTempPathW, ending in '\' (Windows).
 XEBPLATFORM_API HRESULT XEBGetTempDirectory(XEBUnicodeString** path);

@@ -44,6 +44,8 @@ class XEBPLATFORM_API FileSystem {
   virtual HRESULT FileAccess(const XEBUnicodeString& path, int mode, int flags) = 0;
   virtual HRESULT MakeDirectory(const XEBUnicodeString& path, int is_private) = 0;
   virtual HRESULT RemoveDirectoryR(const XEBUnicodeString& path) = 0;
+  virtual HRESULT RemoveDirectoryBeneath(const XEBUnicodeString& base,
+                                         const XEBUnicodeString& relative) = 0;
   // Sets temp to the temporary directory, or leaves it null (a success that
   // hands back no string is allowed, and callers must cope with it).
   virtual HRESULT GetTempDirectory(XEBUnicodeString*& temp) = 0;
@@ -88,6 +90,10 @@ class XEBPLATFORM_API FileSystemWrapper : public FileSystem {
   }
   HRESULT RemoveDirectoryR(const XEBUnicodeString& path) override {
     return target_.RemoveDirectoryR(path);
+  }
+  HRESULT RemoveDirectoryBeneath(const XEBUnicodeString& base,
+                                 const XEBUnicodeString& relative) override {
+    return target_.RemoveDirectoryBeneath(base, relative);
   }
   HRESULT GetTempDirectory(XEBUnicodeString*& temp) override {
     return target_.GetTempDirectory(temp);

@@ -40,6 +40,8 @@ class RealFileSystem final : public FileSystem {
   HRESULT FileAccess(const XEBUnicodeString& path, int mode, int flags) override;
   HRESULT MakeDirectory(const XEBUnicodeString& path, int is_private) override;
   HRESULT RemoveDirectoryR(const XEBUnicodeString& path) override;
+  HRESULT RemoveDirectoryBeneath(const XEBUnicodeString& base,
+                                 const XEBUnicodeString& relative) override;
   HRESULT GetTempDirectory(XEBUnicodeString*& temp) override;
   HRESULT OpenDirectory(const char* path, XEBDirectory& dir) override;
   HRESULT ReadDirectory(XEBDirectory& dir, char* buffer, std::size_t size, int& end) override;
