@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
 
   halvexfs::AddPathCommands(app, tool);
+  halvexfs::AddFileCommands(app, tool);
 
   for (CLI::App* group : app.get_subcommands({})) {
     group->fallthrough();
