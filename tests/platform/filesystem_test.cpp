@@ -20,6 +20,7 @@
 
 #include "platform/XEBFileSystem.h"
 #include "platform/XEBPlatformSeam.h"
+#include "support/ScopedEnv.h"
 #include "support/ScopedTempDir.h"
 
 namespace {
@@ -38,31 +39,7 @@ void WriteFile(const std::string& path, const std::string& content = "x") {
 
 bool Exists(const std::string& path) { return fs::exists(fs::symlink_status(path)); }
 
-// Sets or unsets an environment variable for a scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_.c_str(), old_->c_str(), 1);
-    } else {
-      unsetenv(name_.c_str());
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
+using hfs_test::ScopedEnv;
 
 // Every test gets a fresh folder, and leaves nothing of it behind.
 class FileSystemTest : public ::testing::Test {

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
-#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -17,34 +16,12 @@
 #include "platform/XEBPlatformSeam.h"
 #include "platform/XEBTime.h"
 #include "platform/XEBUuid.h"
+#include "support/ScopedEnv.h"
 #include "support/ScopedTempDir.h"
 
 namespace {
 
-// Sets or unsets an environment variable for a scope (and TZ's effect).
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    Set(value);
-  }
-  ~ScopedEnv() { Set(old_ ? old_->c_str() : nullptr); }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  void Set(const char* value) {
-    if (value != nullptr) {
-      setenv(name_.c_str(), value, 1);
-    } else {
-      unsetenv(name_.c_str());
-    }
-    tzset();
-  }
-
-  std::string name_;
-  std::optional<std::string> old_;
-};
+using hfs_test::ScopedEnv;
 
 std::string Render(std::int64_t seconds, const char* format) {
   return XEBTime(seconds).ConvertToString(XEBUnicodeString(format), 0).ConvertToChar();
