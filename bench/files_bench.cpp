@@ -64,23 +64,15 @@ std::string Folder(long count) {
   return folder;
 }
 
-struct KernelDirent {
-  ino64_t d_ino;
-  off64_t d_off;
-  unsigned short d_reclen;
-  unsigned char d_type;
-  char d_name[1];
-};
-
 long CountWithGetdents(const std::string& folder) {
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  alignas(KernelDirent) static char buffer[64 * 1024];
+  alignas(dirent64) static char buffer[64 * 1024];
   long count = 0;
   for (;;) {
     const long got = syscall(SYS_getdents64, fd, buffer, sizeof buffer);
     if (got <= 0) break;
     for (long at = 0; at < got;) {
-      const auto* entry = reinterpret_cast<const KernelDirent*>(buffer + at);
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
       at += entry->d_reclen;
       const char* n = entry->d_name;
       if (!(n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0')))) ++count;
