@@ -8,7 +8,8 @@
 // and the caller deletes it. On failure an out-parameter is left as it was
 // unless the function says otherwise. Operating-system errors come back as
 // 0x8007xxxx codes carrying the Windows error number (ERROR_FILE_NOT_FOUND,
-// ERROR_ACCESS_DENIED, ...), translated in one place per operating system.
+// ERROR_ACCESS_DENIED, ...), translated in one place per operating system
+// (POSIX: the errno table in platform/src/posix/PosixError.h).
 //
 // Paths: the native separator is '/' on POSIX and '\' on Windows. Splitting
 // takes both '/' and '\' as separators everywhere; joining writes the native
@@ -52,25 +53,35 @@ XEBPLATFORM_API HRESULT XEBMakePath(const XEBUnicodeString* folder, const XEBUni
 
 // Fills the runtime's short status record of path. The regular-file bit
 // 0x8000 (_S_IFREG) is set in st_mode for a regular file; st_ctime holds the
-// creation time (see the implementation's notes for file systems that record
-// none). flags: 1 follows a final symbolic link (the only value in use).
+// creation time. flags: 1 follows a final symbolic link (the only value in
+// use); 0 describes the link itself; any other value is E_INVALIDARG.
 // Fails with XEB_E_BUFFER_OVERFLOW (0x8007006F) when something exists at path
 // but its status does not fit the record (a file of 2 GiB or more on Windows).
+//
+// POSIX: st_ctime (and st_ctim) hold the birth time where the file system
+// records one (statx's STATX_BTIME: ext4, xfs, btrfs, tmpfs...), otherwise the
+// time of the last modification, never the inode-change time that stat(2)
+// puts there. struct stat holds any file size on 64-bit Linux, so there
+// XEB_E_BUFFER_OVERFLOW comes only from a file system installed through the
+// seam (XEBPlatformSeam.h).
 XEBPLATFORM_API HRESULT XEBFileStat(XEBUnicodeString* path, struct stat* record, int flags);
 
 // The same with the long record: a 64-bit st_size and st_ctime.
 XEBPLATFORM_API HRESULT XEBFileStat64(XEBUnicodeString* path, _stat64* record, int flags);
 
 // 0 when something is at path (the record is filled), -1 when nothing is or
-// the path cannot be asked about.
+// the path cannot be asked about (record null included). A symbolic link
+// counts as something even when its target is missing; the record then
+// describes the link.
 XEBPLATFORM_API XEBLibStatus XEBGetFileInfo(const XEBUnicodeString& path, struct stat* record);
 
 // Access modes of _XEBFileAccess.
 enum { XEB_ACCESS_WRITE = 2, XEB_ACCESS_READ = 4 };
 
 // Whether the current user may access path in mode (XEB_ACCESS_READ or
-// XEB_ACCESS_WRITE); flags must be 0. S_OK when granted, a negative code
-// when refused or when nothing is at path.
+// XEB_ACCESS_WRITE, or both or'ed together); flags must be 0. S_OK when
+// granted, a negative code when refused (0x80070005) or when nothing is at
+// path (0x80070002); E_INVALIDARG for any other mode bit or a non-zero flags.
 XEBPLATFORM_API HRESULT _XEBFileAccess(const XEBUnicodeString& path, int mode, int flags);
 
 // A failure code for a platform error that carries no system error number:
@@ -94,8 +105,12 @@ XEBPLATFORM_API HRESULT _XEBCreateDirectory(const XEBUnicodeString& path, int is
 
 // Removes the folder at *path with everything in it. Never follows a symbolic
 // link (or junction): a link inside is removed and its target kept; a path
-// that is itself a link is refused. Works through directory handles, so a
-// link planted during the removal cannot lead it out of the tree.
+// that is itself a link is refused with 0x80070005 (ERROR_ACCESS_DENIED).
+// Works through directory handles, so a link planted during the removal
+// cannot lead it out of the tree. A path whose last component is empty, "."
+// or ".." (the root, "", "x/..") is refused with E_INVALIDARG before anything
+// is removed. Stops at the first entry that cannot be removed; what was
+// removed by then stays removed.
 XEBPLATFORM_API HRESULT XEBRemoveDirectoryR(XEBUnicodeString* path);
 
 // Removes base/relative with everything in it, where relative is one or more
@@ -129,7 +144,8 @@ struct XEBDirectory {
   void* impl = nullptr;
 };
 
-// Opens the folder at path (narrow, UTF-8 as ConvertToChar gives it).
+// Opens the folder at path (narrow, UTF-8 as ConvertToChar gives it); dir is
+// filled only on success, and then must be closed with XEBCloseDirectory.
 XEBPLATFORM_API HRESULT XEBOpenDirectory(const char* path, XEBDirectory* dir);
 
 // Writes the next entry's name, NUL-terminated, into buffer of size bytes,
@@ -138,7 +154,8 @@ XEBPLATFORM_API HRESULT XEBOpenDirectory(const char* path, XEBDirectory* dir);
 // fails with 0x8007007A (ERROR_INSUFFICIENT_BUFFER) and the entry is skipped.
 XEBPLATFORM_API HRESULT XEBReadDirectory(XEBDirectory* dir, char* buffer, std::size_t size, int* end);
 
-// Ends the enumeration and releases what it held.
+// Ends the enumeration and releases what it held; dir is then empty again
+// (impl null), and closing or reading it gives E_INVALIDARG.
 XEBPLATFORM_API HRESULT XEBCloseDirectory(XEBDirectory* dir);
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,5 @@
-// The message catalogues: reading the shipped files (layout and lookup order
-// in XEBMsgCatalog.h) and building messages from them.
+// The message catalogues: reading the shipped files and building messages
+// from them. The file format and the lookup order are in XEBMsgCatalog.h.
 #include <fstream>
 #include <string>
 #include <string_view>
