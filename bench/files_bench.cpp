@@ -85,6 +85,7 @@ long CountWithGetdents(const std::string& folder) {
 // UTF-8 to UTF-16, as a caller without the platform's text type would write it.
 std::u16string Widen(const char* s) {
   std::u16string out;
+  out.reserve(std::strlen(s));
   const auto* p = reinterpret_cast<const unsigned char*>(s);
   while (*p != 0) {
     if (*p < 0x80) {
@@ -196,20 +197,28 @@ void BM_IsFileAlreadyExist(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kStatPaths);
 }
 
-// The peak resident size, in KiB, of this program run again in "role".
+// The peak resident size, in KiB, of this program run again in "role"; the
+// child reports its own figure through a pipe.
 long ChildPeakKib(const char* role, long count) {
   const std::string size = std::to_string(count);
+  int report[2];
+  if (pipe(report) != 0) return -1;
   const pid_t child = fork();
   if (child == 0) {
+    close(report[0]);
+    dup2(report[1], STDOUT_FILENO);
     execl("/proc/self/exe", "files_bench", "--hfs-memory-child", role, size.c_str(),
           static_cast<char*>(nullptr));
     _exit(127);
   }
+  close(report[1]);
+  char text[32] = {};
+  const ssize_t got = read(report[0], text, sizeof text - 1);
+  close(report[0]);
   int status = 0;
   waitpid(child, &status, 0);
-  rusage usage{};
-  getrusage(RUSAGE_CHILDREN, &usage);  // the largest child so far; children run one at a time
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? usage.ru_maxrss : -1;
+  if (got <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return std::atol(text);
 }
 
 void BM_PeakMemory(benchmark::State& state) {
@@ -217,8 +226,6 @@ void BM_PeakMemory(benchmark::State& state) {
   Folder(count);
   long vector_kib = 0, list_kib = 0;
   for (auto _ : state) {
-    // RUSAGE_CHILDREN keeps the maximum over all children, so the smaller
-    // process (the vector) goes first.
     vector_kib = ChildPeakKib("vector", count);
     list_kib = ChildPeakKib("list", count);
   }
@@ -238,6 +245,9 @@ int MemoryChild(const char* role, long count) {
   } else {
     listed = static_cast<long>(ReadWithReaddir(folder).size());
   }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("%ld\n", usage.ru_maxrss);
   return listed == count ? 0 : 1;
 }
 
