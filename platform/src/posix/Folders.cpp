@@ -157,18 +157,19 @@ HRESULT RemoveTreeAt(int parent, const char* name) {
   }
 }
 
-// Splits a narrow path into its parent folder and last component, dropping
-// trailing slashes. The last component is empty for "" and "/".
-void SplitLast(std::string_view path, std::string& parent, std::string& last) {
+// A narrow path cut into its parent folder and last component, trailing
+// slashes dropped. The last component is empty for "" and "/".
+struct PathTail {
+  std::string parent;
+  std::string last;
+};
+
+PathTail SplitLast(std::string_view path) {
   while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
   const std::size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos) {
-    parent = ".";
-    last = path;
-  } else {
-    parent = slash == 0 ? std::string("/") : std::string(path.substr(0, slash));
-    last = path.substr(slash + 1);
-  }
+  if (slash == std::string_view::npos) return {".", std::string(path)};
+  return {slash == 0 ? std::string("/") : std::string(path.substr(0, slash)),
+          std::string(path.substr(slash + 1))};
 }
 
 bool IsBadComponent(std::string_view component) {
@@ -184,16 +185,14 @@ HRESULT RealFileSystem::MakeDirectory(const XEBUnicodeString& path, int is_priva
 }
 
 HRESULT RealFileSystem::RemoveDirectoryR(const XEBUnicodeString& path) {
-  std::string parent;
-  std::string last;
-  SplitLast(path.ConvertToChar(), parent, last);
+  const PathTail tail = SplitLast(path.ConvertToChar());
   // The root, the current folder or its parent cannot be removed as a whole:
   // refuse them before anything inside is touched.
-  if (IsBadComponent(last)) return E_INVALIDARG;
-  const int fd = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (IsBadComponent(tail.last)) return E_INVALIDARG;
+  const int fd = open(tail.parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return posix::LastError();
   const Fd parent_fd(fd);
-  return RemoveTreeAt(parent_fd.get(), last.c_str());
+  return RemoveTreeAt(parent_fd.get(), tail.last.c_str());
 }
 
 HRESULT RealFileSystem::RemoveDirectoryBeneath(const XEBUnicodeString& base,
