@@ -4,7 +4,7 @@
 // version-aware extension filter, and a raw stat.
 //
 // The folders (100,000 and 1,000,000 entries, half versioned CAD names, half
-// documents) are made once under $HFS_BENCH_DIR (default /tmp/hfs-files-bench),
+// documents) are made once under $HFS_BENCH_DIR (default: files-bench-data in the build folder),
 // reused by later runs, and removed at the end unless HFS_BENCH_KEEP is set.
 //
 // Memory: "memory/..." runs this program again in two child processes, one
@@ -33,7 +33,11 @@ namespace {
 
 std::string BenchRoot() {
   const char* dir = std::getenv("HFS_BENCH_DIR");
-  return dir != nullptr && *dir != '\0' ? dir : "/tmp/hfs-files-bench";
+  if (dir != nullptr && *dir != '\0') return dir;
+  // Beside the build's bin/ folder, where nothing else cleans up.
+  std::error_code ignored;
+  return std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path().parent_path() /
+         "files-bench-data";
 }
 
 std::string EntryName(long i) {
@@ -52,7 +56,7 @@ std::string EntryName(long i) {
 std::string Folder(long count) {
   const std::string folder = BenchRoot() + "/n" + std::to_string(count);
   const std::string done = BenchRoot() + "/n" + std::to_string(count) + ".complete";
-  if (access(done.c_str(), F_OK) == 0) return folder;
+  if (access(done.c_str(), F_OK) == 0 && access(folder.c_str(), F_OK) == 0) return folder;
   std::filesystem::create_directories(folder);
   for (long i = 0; i < count; ++i) {
     const std::string path = folder + "/" + EntryName(i);
