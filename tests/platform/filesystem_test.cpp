@@ -225,7 +225,12 @@ int RunAsNobody(int (*check)(const std::string&), const std::string& arg) {
   return WEXITSTATUS(status);
 }
 
+// Exit code of a child that cannot even reach the test folder (a TMPDIR
+// below a private folder, say).
+constexpr int kFolderUnreachable = 50;
+
 int CheckOthersMayReadOnly(const std::string& folder) {
+  if (access(folder.c_str(), X_OK) != 0) return kFolderUnreachable;
   const XEBUnicodeString readable((folder + "/read-only").c_str());
   const XEBUnicodeString hidden((folder + "/owner-only").c_str());
   if (_XEBFileAccess(readable, XEB_ACCESS_READ, 0) != S_OK) return 1;
@@ -243,7 +248,9 @@ TEST_F(FileSystemTest, AccessIsRefusedByTheFileMode) {
   if (geteuid() == 0) {
     // Root may write everything: ask as nobody, who may enter the folder.
     ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
-    EXPECT_EQ(RunAsNobody(CheckOthersMayReadOnly, dir_.path().string()), 0);
+    const int failed = RunAsNobody(CheckOthersMayReadOnly, dir_.path().string());
+    if (failed == kFolderUnreachable) GTEST_SKIP() << "nobody cannot reach " << dir_.path();
+    EXPECT_EQ(failed, 0);
   } else {
     EXPECT_EQ(_XEBFileAccess(UPath("read-only"), XEB_ACCESS_WRITE, 0), kAccessDenied);
     EXPECT_EQ(_XEBFileAccess(UPath("read-only"), XEB_ACCESS_READ, 0), S_OK);

@@ -31,17 +31,19 @@ std::string Render(std::int64_t seconds, const char* format) {
 // Time
 
 TEST(TimeTest, RendersTheCreationDateFormat) {
-  const ScopedEnv tz("TZ", "UTC");
+  const ScopedEnv tz("TZ", "UTC0");
   const struct {
     std::int64_t seconds;
     const char* expected;
   } cases[] = {
-      {1709647620, "03/05/24 14:07"},  // 2024-03-05 14:07:00
-      {1709647679, "03/05/24 14:07"},  // seconds are dropped, not rounded
-      {0, "01/01/70 00:00"},           // the epoch
-      {-1, "12/31/69 23:59"},          // before it
-      {4107542400, "03/01/00 00:00"},  // 2100-03-01: past 2038, and 2100 is no leap year
-      {951782400, "02/29/00 00:00"},   // 2000 is one
+    {1709647620, "03/05/24 14:07"},  // 2024-03-05 14:07:00
+    {1709647679, "03/05/24 14:07"},  // seconds are dropped, not rounded
+    {0, "01/01/70 00:00"},           // the epoch
+#if !defined(_WIN32)
+    {-1, "12/31/69 23:59"},  // before it (the Windows runtime has no calendar there)
+#endif
+    {4107542400, "03/01/00 00:00"},  // 2100-03-01: past 2038, and 2100 is no leap year
+    {951782400, "02/29/00 00:00"},   // 2000 is one
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.seconds);
@@ -54,7 +56,7 @@ TEST(TimeTest, RendersInTheLocalTimeZone) {
   const struct {
     const char* tz;
     const char* expected;
-  } cases[] = {{"UTC", "03/05/24 14:07"},
+  } cases[] = {{"UTC0", "03/05/24 14:07"},
                {"CET-1", "03/05/24 15:07"},
                {"EST5", "03/05/24 09:07"},
                {"XYZ-5:30", "03/05/24 19:37"}};
@@ -66,7 +68,7 @@ TEST(TimeTest, RendersInTheLocalTimeZone) {
 }
 
 TEST(TimeTest, KeepsTheFormatTextAndGrowsForLongResults) {
-  const ScopedEnv tz("TZ", "UTC");
+  const ScopedEnv tz("TZ", "UTC0");
   EXPECT_EQ(Render(1709647620, "cr\xC3\xA9\xC3\xA9 le %d/%m \xE2\x80\x94 %%"),
             "cr\xC3\xA9\xC3\xA9 le 05/03 \xE2\x80\x94 %");
   std::string format;
@@ -104,7 +106,7 @@ TEST(TimeTest, TakesTheCalendarFromTheCurrentClock) {
 }
 
 TEST(TimeTest, ConvertsFromManyThreadsAtOnce) {
-  const ScopedEnv tz("TZ", "UTC");
+  const ScopedEnv tz("TZ", "UTC0");
   std::vector<std::thread> threads;
   std::vector<int> wrong(8, 0);
   for (int t = 0; t < 8; ++t) {
@@ -246,12 +248,12 @@ TEST_F(CatalogTest, FindsTheShippedTextAndFallsBackToTheDefault) {
 
 TEST_F(CatalogTest, TheOverrideFolderComesFirst) {
   WriteCatalog("XEBCopyAsNew", "InvalidRights = Overridden text\n");
-  const ScopedEnv over("XEBMsgCatalogPath", dir_.path().c_str());
+  const ScopedEnv over("XEBMsgCatalogPath", dir_.path().string().c_str());
   EXPECT_EQ(Message("XEBCopyAsNew", "InvalidRights"), "Overridden text");
   // A key or catalogue the override folder lacks still comes from the shipped one.
   WriteCatalog("XEBCopyAsNew", "Other = x\n");
   EXPECT_EQ(Message("XEBCopyAsNew", "InvalidRights"), kShippedInvalidRights);
-  const ScopedEnv elsewhere("XEBMsgCatalogPath", (dir_.path() / "missing").c_str());
+  const ScopedEnv elsewhere("XEBMsgCatalogPath", dir_.Child("missing").c_str());
   EXPECT_EQ(Message("XEBCopyAsNew", "InvalidRights"), kShippedInvalidRights);
 }
 
@@ -272,7 +274,7 @@ TEST_F(CatalogTest, ReadsTheFileFormat) {
                "Utf8 = d\xC3\xA9j\xC3\xA0 \xE2\x82\xAC\n"
                "= no key\n"
                "Last = no newline at the end");
-  const ScopedEnv over("XEBMsgCatalogPath", dir_.path().c_str());
+  const ScopedEnv over("XEBMsgCatalogPath", dir_.path().string().c_str());
   const struct {
     const char* key;
     const char* expected;

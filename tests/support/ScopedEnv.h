@@ -1,6 +1,6 @@
 // Sets (or, given null, unsets) an environment variable for a scope and puts
 // the old value back afterwards. tzset() follows each change, so a TZ set
-// here takes effect at once. POSIX only.
+// here takes effect at once.
 #pragma once
 
 #include <cstdlib>
@@ -22,12 +22,17 @@ class ScopedEnv {
 
  private:
   void Set(const char* value) {
+#if defined(_WIN32)
+    _putenv_s(name_.c_str(), value != nullptr ? value : "");  // "" unsets
+    _tzset();
+#else
     if (value != nullptr) {
       setenv(name_.c_str(), value, 1);
     } else {
       unsetenv(name_.c_str());
     }
     tzset();
+#endif
   }
 
   std::string name_;
