@@ -17,6 +17,7 @@
 
 #include "RealFileSystem.h"
 #include "posix/PosixError.h"
+#include "posix/PosixPath.h"
 
 namespace xeb {
 namespace {
@@ -25,9 +26,11 @@ constexpr int kFollowFinalLink = 1;
 
 HRESULT StatPath(const XEBUnicodeString& path, struct stat& record, int flags) {
   if (flags != 0 && flags != kFollowFinalLink) return E_INVALIDARG;
+  const char* narrow = posix::NativePath(path);
+  if (narrow == nullptr) return E_INVALIDARG;
   struct statx sx {};
   const int at_flags = flags == kFollowFinalLink ? 0 : AT_SYMLINK_NOFOLLOW;
-  if (statx(AT_FDCWD, path.ConvertToChar(), at_flags, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) {
+  if (statx(AT_FDCWD, narrow, at_flags, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) {
     return posix::LastError();
   }
   if (sx.stx_size > static_cast<unsigned long long>(std::numeric_limits<off_t>::max())) {
@@ -69,7 +72,8 @@ HRESULT RealFileSystem::FileStat64(const XEBUnicodeString& path, _stat64& record
 XEBLibStatus RealFileSystem::GetFileInfo(const XEBUnicodeString& path, struct stat& record) {
   // Something is there when the path resolves, or when it is a link whose
   // target is missing: a folder could not be created there either.
-  const char* narrow = path.ConvertToChar();
+  const char* narrow = posix::NativePath(path);
+  if (narrow == nullptr) return -1;
   if (stat(narrow, &record) == 0 || lstat(narrow, &record) == 0) return 0;
   return -1;
 }
@@ -79,7 +83,9 @@ HRESULT RealFileSystem::FileAccess(const XEBUnicodeString& path, int mode, int f
   int how = F_OK;
   if ((mode & XEB_ACCESS_READ) != 0) how |= R_OK;
   if ((mode & XEB_ACCESS_WRITE) != 0) how |= W_OK;
-  if (access(path.ConvertToChar(), how) != 0) return posix::LastError();
+  const char* narrow = posix::NativePath(path);
+  if (narrow == nullptr) return E_INVALIDARG;
+  if (access(narrow, how) != 0) return posix::LastError();
   return S_OK;
 }
 

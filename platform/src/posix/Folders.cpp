@@ -21,6 +21,7 @@
 
 #include "RealFileSystem.h"
 #include "posix/PosixError.h"
+#include "posix/PosixPath.h"
 
 namespace xeb {
 namespace {
@@ -180,12 +181,16 @@ bool IsBadComponent(std::string_view component) {
 
 HRESULT RealFileSystem::MakeDirectory(const XEBUnicodeString& path, int is_private) {
   const mode_t mode = is_private != 0 ? 0700 : 0777;
-  if (mkdir(path.ConvertToChar(), mode) != 0) return posix::LastError();
+  const char* narrow = posix::NativePath(path);
+  if (narrow == nullptr) return E_INVALIDARG;
+  if (mkdir(narrow, mode) != 0) return posix::LastError();
   return S_OK;
 }
 
 HRESULT RealFileSystem::RemoveDirectoryR(const XEBUnicodeString& path) {
-  const PathTail tail = SplitLast(path.ConvertToChar());
+  const char* narrow = posix::NativePath(path);
+  if (narrow == nullptr) return E_INVALIDARG;
+  const PathTail tail = SplitLast(narrow);
   // The root, the current folder or its parent cannot be removed as a whole:
   // refuse them before anything inside is touched.
   if (IsBadComponent(tail.last)) return E_INVALIDARG;
@@ -197,9 +202,12 @@ HRESULT RealFileSystem::RemoveDirectoryR(const XEBUnicodeString& path) {
 
 HRESULT RealFileSystem::RemoveDirectoryBeneath(const XEBUnicodeString& base,
                                                const XEBUnicodeString& relative) {
+  const char* base_path = posix::NativePath(base);
+  const char* relative_path = posix::NativePath(relative);
+  if (base_path == nullptr || relative_path == nullptr) return E_INVALIDARG;
   // The components of relative, separated by either slash.
   std::vector<std::string> components;
-  const std::string rel = relative.ConvertToChar();
+  const std::string rel = relative_path;
   std::size_t start = 0;
   for (;;) {
     const std::size_t end = rel.find_first_of("/\\", start);
@@ -208,7 +216,7 @@ HRESULT RealFileSystem::RemoveDirectoryBeneath(const XEBUnicodeString& base,
     if (end == std::string::npos) break;
     start = end + 1;
   }
-  const int fd = open(base.ConvertToChar(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = open(base_path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return posix::LastError();
   Fd current(fd);
   for (std::size_t i = 0; i + 1 < components.size(); ++i) {
