@@ -79,7 +79,8 @@ bool RealCatalog::Lookup(const char* catalog, const char* key, std::string& text
       LookupInFile(JoinFolder(override_dir, file), key, text)) {
     return true;
   }
-  const std::string library = LibraryDirectory();
+  // The library does not move while it is loaded.
+  static const std::string library = LibraryDirectory();
   if (library.empty()) return false;
   const std::string_view installed = XEB_CATALOG_RELATIVE_DIR;
   if (LookupInFile(JoinFolder(JoinFolder(library, installed), file), key, text)) return true;
