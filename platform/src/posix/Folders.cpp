@@ -14,7 +14,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,7 +46,6 @@ class Fd {
     return *this;
   }
   int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
   int release() {
     const int fd = fd_;
     fd_ = -1;
