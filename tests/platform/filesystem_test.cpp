@@ -63,6 +63,8 @@ TEST_F(FileSystemTest, StatTellsFilesFoldersLinksAndMissingPathsApart) {
   fs::create_directory(Path("folder"));
   fs::create_symlink(Path("file"), Path("link"));
   fs::create_symlink(Path("nowhere"), Path("dangling"));
+  fs::create_symlink(Path("loop-b"), Path("loop-a"));
+  fs::create_symlink(Path("loop-a"), Path("loop-b"));
   struct Case {
     std::string name;
     int flags;
@@ -70,11 +72,16 @@ TEST_F(FileSystemTest, StatTellsFilesFoldersLinksAndMissingPathsApart) {
     mode_t type;  // S_IFMT part, when the status succeeds
   };
   const Case cases[] = {
-      {"file", 1, S_OK, S_IFREG},          {"folder", 1, S_OK, S_IFDIR},
+      {"file", 1, S_OK, S_IFREG},
+      {"folder", 1, S_OK, S_IFDIR},
       {"link", 1, S_OK, S_IFREG},  // 1 follows the final link
-      {"link", 0, S_OK, S_IFLNK},          {"dangling", 1, kFileNotFound, 0},
-      {"dangling", 0, S_OK, S_IFLNK},      {"missing", 1, kFileNotFound, 0},
-      {"file/below", 1, kPathNotFound, 0},  // a file on the way
+      {"link", 0, S_OK, S_IFLNK},
+      {"dangling", 1, kFileNotFound, 0},
+      {"dangling", 0, S_OK, S_IFLNK},
+      {"missing", 1, kFileNotFound, 0},
+      {"file/below", 1, kPathNotFound, 0},                  // a file on the way
+      {"loop-a", 1, static_cast<HRESULT>(0x80070781L), 0},  // ELOOP: ERROR_CANT_RESOLVE_FILENAME
+      {std::string(300, 'n'), 1, static_cast<HRESULT>(0x800700CEL), 0},  // ENAMETOOLONG
       {"file", 2, E_INVALIDARG, 0},
   };
   for (const Case& c : cases) {
