@@ -8,7 +8,9 @@
 // are skipped; a key defined twice keeps its first text; a byte-order mark at
 // the start is allowed. In a text, /P1 .. /Pn stand for the parameters. A
 // catalogue name is letters, digits, '_', '-' and '.', not starting with '.';
-// any other name (a path, say) finds no catalogue.
+// any other name (a path, say) finds no catalogue. Catalogue names match as
+// the file system matches file names (exactly on Linux, ignoring case on
+// Windows); keys always match exactly.
 //
 // Lookup order, first file that defines the key wins:
 //   1. the folder named by the environment variable XEBMsgCatalogPath, when it
