@@ -14,15 +14,6 @@
 namespace xeb {
 namespace {
 
-// The kernel's record of one entry, as getdents64 writes it.
-struct KernelDirent {
-  ino64_t d_ino;
-  off64_t d_off;
-  unsigned short d_reclen;
-  unsigned char d_type;
-  char d_name[1];
-};
-
 // The heap record behind XEBDirectory::impl.
 struct Enumeration {
   static constexpr std::size_t kBufferSize = 64 * 1024;
@@ -31,7 +22,7 @@ struct Enumeration {
   std::size_t next = 0;    // offset of the next entry in buffer
   std::size_t filled = 0;  // bytes of buffer that the last read filled
   bool at_end = false;
-  alignas(KernelDirent) char buffer[kBufferSize];
+  alignas(dirent64) char buffer[kBufferSize];  // records as struct dirent64
 };
 
 }  // namespace
@@ -67,7 +58,7 @@ HRESULT RealFileSystem::ReadDirectory(XEBDirectory& dir, char* buffer, std::size
     state->next = 0;
     state->filled = static_cast<std::size_t>(got);
   }
-  const auto* entry = reinterpret_cast<const KernelDirent*>(state->buffer + state->next);
+  const auto* entry = reinterpret_cast<const dirent64*>(state->buffer + state->next);
   state->next += entry->d_reclen;
   const std::size_t length = std::strlen(entry->d_name);
   if (length >= size) return posix::kInsufficientBuffer;
