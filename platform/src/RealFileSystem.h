@@ -1,6 +1,8 @@
-// The operating system's file system. Portable parts live in
-// RealFileSystem.cpp; each operating system's folder holds the rest.
+// The operating system's services. Portable parts live in platform/src;
+// each operating system's folder (posix/, windows/) holds the rest.
 #pragma once
+
+#include <string>
 
 #include "platform/XEBPlatformSeam.h"
 
@@ -26,9 +28,48 @@ inline bool IsNativeSeparator(char16_t c) {
 
 class RealFileSystem final : public FileSystem {
  public:
+  // Portable: RealFileSystem.cpp.
   HRESULT SplitPath(const XEBUnicodeString& path, XEBUnicodeString& folder,
                     XEBUnicodeString& file) override;
   HRESULT MakePath(XEBUnicodeString* folder, const XEBUnicodeString* name) override;
+
+  // Per operating system.
+  HRESULT FileStat(const XEBUnicodeString& path, struct stat& record, int flags) override;
+  HRESULT FileStat64(const XEBUnicodeString& path, _stat64& record, int flags) override;
+  XEBLibStatus GetFileInfo(const XEBUnicodeString& path, struct stat& record) override;
+  HRESULT FileAccess(const XEBUnicodeString& path, int mode, int flags) override;
+  HRESULT MakeDirectory(const XEBUnicodeString& path, int is_private) override;
+  HRESULT RemoveDirectoryR(const XEBUnicodeString& path) override;
+  HRESULT RemoveDirectoryBeneath(const XEBUnicodeString& base,
+                                 const XEBUnicodeString& relative) override;
+  HRESULT GetTempDirectory(XEBUnicodeString*& temp) override;
+  HRESULT OpenDirectory(const char* path, XEBDirectory& dir) override;
+  HRESULT ReadDirectory(XEBDirectory& dir, char* buffer, std::size_t size, int& end) override;
+  HRESULT CloseDirectory(XEBDirectory& dir) override;
+  const char* GetEnv(const char* name) override;
 };
+
+// Per operating system.
+class RealClock final : public Clock {
+ public:
+  bool ToLocalTime(std::int64_t seconds, std::tm& local) override;
+};
+
+// Per operating system.
+class RealIdentifiers final : public Identifiers {
+ public:
+  bool RandomBytes(std::uint8_t (&bytes)[16]) override;
+};
+
+// Portable (Catalog.cpp), reading the catalogue files found under
+// CatalogDirectories().
+class RealCatalog final : public Catalog {
+ public:
+  bool Lookup(const char* catalog, const char* key, std::string& text) override;
+};
+
+// Per operating system: the folder of the platform library itself, as narrow
+// text, so installed data is found relative to it; empty when unknown.
+std::string LibraryDirectory();
 
 }  // namespace xeb

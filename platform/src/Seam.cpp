@@ -22,6 +22,9 @@ Family* Swap(std::atomic<Family*>& slot, Family* next, Family& fallback) {
 }
 
 std::atomic<FileSystem*> g_file_system{nullptr};
+std::atomic<Clock*> g_clock{nullptr};
+std::atomic<Catalog*> g_catalog{nullptr};
+std::atomic<Identifiers*> g_identifiers{nullptr};
 
 }  // namespace
 
@@ -35,5 +38,31 @@ FileSystem& DefaultFileSystem() {
 FileSystem& CurrentFileSystem() { return Current(g_file_system, DefaultFileSystem()); }
 
 FileSystem* Install(FileSystem* fs) { return Swap(g_file_system, fs, DefaultFileSystem()); }
+
+Clock::~Clock() = default;
+Clock& DefaultClock() {
+  static RealClock real;
+  return real;
+}
+Clock& CurrentClock() { return Current(g_clock, DefaultClock()); }
+Clock* Install(Clock* clock) { return Swap(g_clock, clock, DefaultClock()); }
+
+Catalog::~Catalog() = default;
+Catalog& DefaultCatalog() {
+  static RealCatalog real;
+  return real;
+}
+Catalog& CurrentCatalog() { return Current(g_catalog, DefaultCatalog()); }
+Catalog* Install(Catalog* catalog) { return Swap(g_catalog, catalog, DefaultCatalog()); }
+
+Identifiers::~Identifiers() = default;
+Identifiers& DefaultIdentifiers() {
+  static RealIdentifiers real;
+  return real;
+}
+Identifiers& CurrentIdentifiers() { return Current(g_identifiers, DefaultIdentifiers()); }
+Identifiers* Install(Identifiers* identifiers) {
+  return Swap(g_identifiers, identifiers, DefaultIdentifiers());
+}
 
 }  // namespace xeb

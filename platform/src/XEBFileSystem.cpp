@@ -27,3 +27,73 @@ HRESULT XEBMakePath(const XEBUnicodeString* folder, const XEBUnicodeString* name
   *joined = result;
   return hr;
 }
+
+HRESULT XEBFileStat(XEBUnicodeString* path, struct stat* record, int flags) {
+  if (path == nullptr || record == nullptr) return E_INVALIDARG;
+  return xeb::CurrentFileSystem().FileStat(*path, *record, flags);
+}
+
+HRESULT XEBFileStat64(XEBUnicodeString* path, _stat64* record, int flags) {
+  if (path == nullptr || record == nullptr) return E_INVALIDARG;
+  return xeb::CurrentFileSystem().FileStat64(*path, *record, flags);
+}
+
+XEBLibStatus XEBGetFileInfo(const XEBUnicodeString& path, struct stat* record) {
+  if (record == nullptr) return -1;
+  return xeb::CurrentFileSystem().GetFileInfo(path, *record);
+}
+
+HRESULT _XEBFileAccess(const XEBUnicodeString& path, int mode, int flags) {
+  return xeb::CurrentFileSystem().FileAccess(path, mode, flags);
+}
+
+HRESULT XEBConvertError(int kind, int detail) {
+  const auto code = 0x80000000u | (static_cast<unsigned>(kind) & 0x7FFu) << 16 |
+                    (static_cast<unsigned>(detail) & 0xFFFFu);
+  return static_cast<HRESULT>(code);
+}
+
+HRESULT _XEBCreateDirectory(const XEBUnicodeString& path, int is_private) {
+  return xeb::CurrentFileSystem().MakeDirectory(path, is_private);
+}
+
+HRESULT XEBRemoveDirectoryR(XEBUnicodeString* path) {
+  if (path == nullptr) return E_INVALIDARG;
+  return xeb::CurrentFileSystem().RemoveDirectoryR(*path);
+}
+
+HRESULT XEBRemoveDirectoryBeneath(const XEBUnicodeString& base, const XEBUnicodeString& relative) {
+  return xeb::CurrentFileSystem().RemoveDirectoryBeneath(base, relative);
+}
+
+HRESULT XEBGetTempDirectory(XEBUnicodeString** path) {
+  if (path == nullptr) return E_INVALIDARG;
+  XEBUnicodeString* temp = nullptr;
+  const HRESULT hr = xeb::CurrentFileSystem().GetTempDirectory(temp);
+  if (FAILED(hr)) {
+    delete temp;
+    return hr;
+  }
+  *path = temp;  // may be null: a success without a string
+  return hr;
+}
+
+HRESULT XEBOpenDirectory(const char* path, XEBDirectory* dir) {
+  if (path == nullptr || dir == nullptr) return E_INVALIDARG;
+  return xeb::CurrentFileSystem().OpenDirectory(path, *dir);
+}
+
+HRESULT XEBReadDirectory(XEBDirectory* dir, char* buffer, std::size_t size, int* end) {
+  if (dir == nullptr || buffer == nullptr || end == nullptr) return E_INVALIDARG;
+  return xeb::CurrentFileSystem().ReadDirectory(*dir, buffer, size, *end);
+}
+
+HRESULT XEBCloseDirectory(XEBDirectory* dir) {
+  if (dir == nullptr) return E_INVALIDARG;
+  return xeb::CurrentFileSystem().CloseDirectory(*dir);
+}
+
+const char* XEBGetEnv(const char* name) {
+  if (name == nullptr) return nullptr;
+  return xeb::CurrentFileSystem().GetEnv(name);
+}

@@ -1,0 +1,136 @@
+// The message catalogues: reading the shipped files and building messages
+// from them. The file format and the lookup order are in XEBMsgCatalog.h.
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "RealFileSystem.h"
+#include "platform/XEBMsgCatalog.h"
+#include "platform/XEBPlatformSeam.h"
+
+#ifndef XEB_CATALOG_RELATIVE_DIR
+#define XEB_CATALOG_RELATIVE_DIR "../share/halvex/msgcatalog"
+#endif
+
+namespace xeb {
+namespace {
+
+constexpr const char* kOverrideVariable = "XEBMsgCatalogPath";
+constexpr std::string_view kBuildTreeDir = "../share/halvex/msgcatalog";
+
+// A catalogue name becomes a file name: letters, digits, '_', '-' and '.'
+// only, not starting with '.', so no name can reach outside the folder.
+bool IsCatalogName(std::string_view name) {
+  if (name.empty() || name.front() == '.') return false;
+  for (const char c : name) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    c == '_' || c == '-' || c == '.';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+std::string_view Trim(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// The text of key in the catalogue file at path; false when the file cannot
+// be read or does not define key.
+bool LookupInFile(const std::string& path, std::string_view key, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::string line;
+  bool first = true;
+  while (std::getline(in, line)) {
+    std::string_view view = line;
+    if (first && view.substr(0, 3) == "\xEF\xBB\xBF") view.remove_prefix(3);  // BOM
+    first = false;
+    view = Trim(view);
+    if (view.empty() || view.front() == '#') continue;
+    const std::size_t equals = view.find('=');
+    if (equals == std::string_view::npos) continue;
+    if (Trim(view.substr(0, equals)) != key) continue;
+    text = Trim(view.substr(equals + 1));
+    return true;
+  }
+  return false;
+}
+
+std::string JoinFolder(std::string folder, std::string_view name) {
+  if (!folder.empty() && !IsNativeSeparator(static_cast<char16_t>(folder.back()))) {
+    folder += static_cast<char>(kNativeSeparator);
+  }
+  folder += name;
+  return folder;
+}
+
+}  // namespace
+
+bool RealCatalog::Lookup(const char* catalog, const char* key, std::string& text) {
+  if (catalog == nullptr || key == nullptr || !IsCatalogName(catalog) || key[0] == '\0') {
+    return false;
+  }
+  const std::string file = std::string(catalog) + ".msg";
+  const char* override_dir = CurrentFileSystem().GetEnv(kOverrideVariable);
+  if (override_dir != nullptr && override_dir[0] != '\0' &&
+      LookupInFile(JoinFolder(override_dir, file), key, text)) {
+    return true;
+  }
+  // The library does not move while it is loaded.
+  static const std::string library = LibraryDirectory();
+  if (library.empty()) return false;
+  const std::string_view installed = XEB_CATALOG_RELATIVE_DIR;
+  if (LookupInFile(JoinFolder(JoinFolder(library, installed), file), key, text)) return true;
+  return installed != kBuildTreeDir &&
+         LookupInFile(JoinFolder(JoinFolder(library, kBuildTreeDir), file), key, text);
+}
+
+}  // namespace xeb
+
+namespace {
+
+// Replaces each /Pn (n from 1 to count, its digits read as far as they go)
+// by parameter n; a /P whose number is out of range stays as it is.
+XEBUnicodeString ReplaceParameters(const std::u16string& text, const XEBUnicodeString* parameters,
+                                   int count) {
+  std::u16string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == u'/' && i + 2 < text.size() && text[i + 1] == u'P' && text[i + 2] >= u'0' &&
+        text[i + 2] <= u'9') {
+      std::size_t j = i + 2;
+      long number = 0;
+      while (j < text.size() && text[j] >= u'0' && text[j] <= u'9') {
+        if (number <= count) number = number * 10 + (text[j] - u'0');
+        ++j;
+      }
+      if (number >= 1 && number <= count) {
+        out += parameters[number - 1].Utf16();
+        i = j;
+        continue;
+      }
+    }
+    out += text[i];
+    ++i;
+  }
+  return XEBUnicodeString::FromUtf16(std::move(out));
+}
+
+}  // namespace
+
+const XEBUnicodeString XEBMsgCatalog::BuildMessage(const XEBString& catalog, const XEBString& key,
+                                                   XEBUnicodeString* parameters, int count,
+                                                   const XEBUnicodeString& default_text,
+                                                   XEBString* /*language*/) {
+  std::string text;
+  if (!xeb::CurrentCatalog().Lookup(catalog.CastToCharPtr(), key.CastToCharPtr(), text)) {
+    return default_text;
+  }
+  const XEBUnicodeString message(text.c_str());
+  if (parameters == nullptr || count < 1) return message;
+  return ReplaceParameters(message.Utf16(), parameters, count);
+}

@@ -1,0 +1,78 @@
+// Folder enumeration on Linux: getdents64(2) into a large buffer, so a folder
+// of a million entries costs a few hundred system calls, and the names are
+// copied straight from that buffer into the caller's.
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <new>
+
+#include "RealFileSystem.h"
+#include "posix/PosixError.h"
+
+namespace xeb {
+namespace {
+
+// The heap record behind XEBDirectory::impl.
+struct Enumeration {
+  static constexpr std::size_t kBufferSize = 64 * 1024;
+
+  int fd = -1;
+  std::size_t next = 0;    // offset of the next entry in buffer
+  std::size_t filled = 0;  // bytes of buffer that the last read filled
+  bool at_end = false;
+  alignas(dirent64) char buffer[kBufferSize];  // records as struct dirent64
+};
+
+}  // namespace
+
+HRESULT RealFileSystem::OpenDirectory(const char* path, XEBDirectory& dir) {
+  const int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return posix::LastError();
+  auto* state = new (std::nothrow) Enumeration;
+  if (state == nullptr) {
+    close(fd);
+    return E_OUTOFMEMORY;
+  }
+  state->fd = fd;
+  dir.impl = state;
+  return S_OK;
+}
+
+HRESULT RealFileSystem::ReadDirectory(XEBDirectory& dir, char* buffer, std::size_t size, int& end) {
+  auto* state = static_cast<Enumeration*>(dir.impl);
+  if (state == nullptr) return E_INVALIDARG;
+  if (state->next >= state->filled) {
+    if (state->at_end) {
+      end = 1;
+      return S_OK;
+    }
+    const ssize_t got = getdents64(state->fd, state->buffer, sizeof state->buffer);
+    if (got < 0) return posix::LastError();
+    if (got == 0) {
+      state->at_end = true;
+      end = 1;
+      return S_OK;
+    }
+    state->next = 0;
+    state->filled = static_cast<std::size_t>(got);
+  }
+  const auto* entry = reinterpret_cast<const dirent64*>(state->buffer + state->next);
+  state->next += entry->d_reclen;
+  const std::size_t length = std::strlen(entry->d_name);
+  if (length >= size) return posix::kInsufficientBuffer;
+  std::memcpy(buffer, entry->d_name, length + 1);
+  return S_OK;
+}
+
+HRESULT RealFileSystem::CloseDirectory(XEBDirectory& dir) {
+  auto* state = static_cast<Enumeration*>(dir.impl);
+  if (state == nullptr) return E_INVALIDARG;
+  const int closed = close(state->fd);
+  delete state;
+  dir.impl = nullptr;
+  return closed == 0 ? S_OK : posix::LastError();
+}
+
+}  // namespace xeb

@@ -1,0 +1,80 @@
+// Environment, local time, random bytes and the library's own folder on
+// POSIX.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <limits>
+#include <string>
+
+#include "RealFileSystem.h"
+
+namespace xeb {
+namespace {
+
+// Fills bytes from /dev/urandom, for kernels without getrandom(2).
+bool ReadUrandom(std::uint8_t* bytes, std::size_t count) {
+  const int fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t got = read(fd, bytes + done, count - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  close(fd);
+  return done == count;
+}
+
+}  // namespace
+
+const char* RealFileSystem::GetEnv(const char* name) { return getenv(name); }
+
+bool RealClock::ToLocalTime(std::int64_t seconds, std::tm& local) {
+  if (seconds < std::numeric_limits<time_t>::min() ||
+      seconds > std::numeric_limits<time_t>::max()) {
+    return false;
+  }
+  const auto when = static_cast<time_t>(seconds);
+  // localtime_r need not look at TZ again; tzset makes a changed TZ count.
+  tzset();
+  return localtime_r(&when, &local) != nullptr;
+}
+
+bool RealIdentifiers::RandomBytes(std::uint8_t (&bytes)[16]) {
+  std::size_t done = 0;
+  while (done < sizeof bytes) {
+    const ssize_t got = getrandom(bytes + done, sizeof bytes - done, 0);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      if (errno == ENOSYS) return ReadUrandom(bytes + done, sizeof bytes - done);
+      return false;
+    }
+    done += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+std::string LibraryDirectory() {
+  Dl_info info{};
+  // The address of a function of this library names the file it was loaded
+  // from.
+  if (dladdr(reinterpret_cast<void*>(&LibraryDirectory), &info) == 0 || info.dli_fname == nullptr) {
+    return {};
+  }
+  std::string file = info.dli_fname;
+  if (char* resolved = realpath(info.dli_fname, nullptr); resolved != nullptr) {
+    file = resolved;
+    free(resolved);
+  }
+  const std::size_t slash = file.rfind('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? std::string("/") : file.substr(0, slash);
+}
+
+}  // namespace xeb

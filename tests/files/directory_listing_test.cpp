@@ -1,0 +1,264 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FilesTestSupport.h"
+#include "HalvexFileServices.h"
+#include "platform/XEBFileSystem.h"
+#include "platform/XEBPlatformSeam.h"
+
+namespace {
+
+using files_test::Bytes;
+using files_test::ScratchTest;
+using files_test::WriteFile;
+
+constexpr HRESULT kReadFault = static_cast<HRESULT>(0x8007001EL);  // ERROR_READ_FAULT
+
+// An enumeration that delivers a script of names, counting its calls.
+struct ScriptedFolder : xeb::FileSystemWrapper {
+  explicit ScriptedFolder(std::vector<std::string> names)
+      : FileSystemWrapper(xeb::DefaultFileSystem()), entries(std::move(names)) {}
+
+  std::vector<std::string> entries;
+  HRESULT open_result = S_OK;
+  int fail_at_read = -1;  // the 0-based read that fails
+
+  std::string opened_path;
+  int opens = 0, reads = 0, closes = 0, reads_after_close = 0;
+  std::size_t buffer_size = 0;
+  std::size_t next = 0;
+
+  HRESULT OpenDirectory(const char* path, XEBDirectory& dir) override {
+    ++opens;
+    opened_path = path;
+    dir.impl = this;
+    return open_result;
+  }
+  HRESULT ReadDirectory(XEBDirectory& dir, char* buffer, std::size_t size, int& end) override {
+    EXPECT_EQ(dir.impl, this);
+    if (closes > 0) ++reads_after_close;
+    buffer_size = size;
+    if (reads++ == fail_at_read) return kReadFault;
+    if (next == entries.size()) {
+      end = 1;
+      return S_OK;
+    }
+    const std::string& name = entries[next++];
+    if (name.size() + 1 > size) return static_cast<HRESULT>(0x8007007AL);
+    std::memcpy(buffer, name.c_str(), name.size() + 1);
+    return S_OK;
+  }
+  HRESULT CloseDirectory(XEBDirectory& dir) override {
+    EXPECT_EQ(dir.impl, this);
+    ++closes;
+    return S_OK;
+  }
+};
+
+std::vector<std::string> Listed(const XEBListValXEBUnicodeString& names) {
+  std::vector<std::string> out;
+  for (int i = 1; i <= names.Size(); ++i) out.push_back(Bytes(names[i]));
+  return out;
+}
+
+XEBListValXEBUnicodeString Filter(const std::vector<const char*>& extensions) {
+  XEBListValXEBUnicodeString list;
+  for (const char* e : extensions) list.Append(XEBUnicodeString(e));
+  return list;
+}
+
+const std::vector<std::string> kExampleFolder = {
+    ".", "..", "report.txt", "summary.TXT", "model.prt.3", "notes", "archive.old"};
+
+TEST(DirectoryListingSeamTest, OrderAndFiltersOfTheExampleFolder) {
+  struct Case {
+    std::vector<const char*> filter;
+    std::vector<std::string> listed;
+    HRESULT result;
+  };
+  const Case cases[] = {
+      {{}, {"report.txt", "summary.TXT", "model.prt.3", "notes", "archive.old"}, S_OK},
+      {{"txt"}, {"report.txt"}, S_OK},   // exact: TXT is not txt
+      {{"prt"}, {"model.prt.3"}, S_OK},  // the version suffix is looked through
+      {{"old"}, {"archive.old"}, S_OK},  // folders are listed like files
+      {{""}, {"notes"}, S_OK},           // no extension
+      {{".txt"}, {}, S_FALSE},
+      {{"TXT", "old", "zip"}, {"summary.TXT", "archive.old"}, S_OK},
+      {{"3"}, {}, S_FALSE},
+  };
+  for (const Case& c : cases) {
+    std::string trace;
+    for (const char* e : c.filter) trace += std::string("[") + e + "]";
+    SCOPED_TRACE(trace);
+    ScriptedFolder fake(kExampleFolder);
+    xeb::ScopedService<xeb::FileSystem> guard(fake);
+    XEBListValXEBUnicodeString filter = Filter(c.filter);
+    XEBListValXEBUnicodeString names;
+    names.Append(XEBUnicodeString("left over"));
+    EXPECT_EQ(HalvexFileServices::GetFileNames("/srv/folder", filter, names), c.result);
+    EXPECT_EQ(Listed(names), c.listed);
+    EXPECT_EQ(fake.opened_path, "/srv/folder");
+    EXPECT_EQ(fake.closes, 1);
+    EXPECT_EQ(fake.reads_after_close, 0);
+    EXPECT_EQ(filter.Size(), static_cast<int>(c.filter.size()));
+    // Every read is given a buffer that no name can overrun.
+    EXPECT_GE(fake.buffer_size, std::size_t{272});
+    EXPECT_GE(fake.buffer_size, XEB_DIR_NAME_BUFFER_SIZE);
+  }
+}
+
+TEST(DirectoryListingSeamTest, EndsOfAListing) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> entries;
+    HRESULT open_result;
+    int fail_at_read;
+    std::vector<std::string> listed;
+    HRESULT result;
+    int closes;
+  };
+  const Case cases[] = {
+      {"only . and ..", {".", ".."}, S_OK, -1, {}, S_FALSE, 1},
+      {"empty enumeration", {}, S_OK, -1, {}, S_FALSE, 1},
+      {"cannot be opened",
+       {"a"},
+       static_cast<HRESULT>(0x80070003L),
+       -1,
+       {},
+       static_cast<HRESULT>(0x80070003L),
+       0},
+      {"read fails in the middle", {".", "a", "b", "c"}, S_OK, 3, {"a", "b"}, S_OK, 1},
+      {"first read fails", {"a"}, S_OK, 0, {}, S_FALSE, 1},
+      {"positive opening code", {"a"}, 2, -1, {"a"}, 2, 1},
+      {"names near . and ..",
+       {"...", ".a", "..b", ".", "."},
+       S_OK,
+       -1,
+       {"...", ".a", "..b"},
+       S_OK,
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedFolder fake(c.entries);
+    fake.open_result = c.open_result;
+    fake.fail_at_read = c.fail_at_read;
+    xeb::ScopedService<xeb::FileSystem> guard(fake);
+    XEBListValXEBUnicodeString filter, names;
+    names.Append(XEBUnicodeString("left over"));
+    EXPECT_EQ(HalvexFileServices::GetFileNames("/srv/x", filter, names), c.result);
+    EXPECT_EQ(Listed(names), c.listed);
+    EXPECT_EQ(fake.closes, c.closes);
+    if (c.closes == 0) {
+      EXPECT_EQ(fake.reads, 0);
+    }
+    EXPECT_EQ(fake.reads_after_close, 0);
+  }
+}
+
+class DirectoryListingTest : public ScratchTest {};
+
+// Names that are not UTF-8, hold a newline, use the full 255 bytes or are
+// written in CJK come back byte for byte and can be asked about again.
+TEST_F(DirectoryListingTest, AwkwardNamesComeBackByteForByte) {
+  const std::string folder = root_ + "/names";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  const std::vector<std::string> created = {
+      "\xff\xfe broken.bin",
+      "caf\xe9.txt",  // Latin-1, not UTF-8
+      "line\nbreak.txt",
+      std::string(251, 'n') + ".prt",
+      std::string(255, 'z'),
+      "\xe5\x9b\xbe\xe7\xba\xb8.prt.2",  // CJK
+      "back\\slash",
+  };
+  for (const std::string& name : created) {
+    SCOPED_TRACE(name);
+    WriteFile(folder + "/" + name, 1);
+    ASSERT_TRUE(files_test::Exists(folder + "/" + name));
+  }
+  XEBListValXEBUnicodeString filter, names;
+  EXPECT_EQ(HalvexFileServices::GetFileNames(folder.c_str(), filter, names), S_OK);
+  std::vector<std::string> listed = Listed(names);
+  std::vector<std::string> expected = created;
+  std::sort(listed.begin(), listed.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(listed, expected);
+
+  XEBUnicodeString dir(folder.c_str());
+  for (int i = 1; i <= names.Size(); ++i) {
+    SCOPED_TRACE(Bytes(names[i]));
+    EXPECT_EQ(HalvexFileServices::IsFileAlreadyExist(dir, names[i]), 1);
+    XEBUnicodeString full(dir);
+    XEBMakePath(&full, &names[i]);
+    EXPECT_EQ(HalvexFileServices::IsFileAlreadyExist(full), 1);
+  }
+
+  XEBListValXEBUnicodeString prt = Filter({"prt"});
+  EXPECT_EQ(HalvexFileServices::GetFileNames(folder.c_str(), prt, names), S_OK);
+  listed = Listed(names);
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<std::string>{std::string(251, 'n') + ".prt",
+                                              "\xe5\x9b\xbe\xe7\xba\xb8.prt.2"}));
+}
+
+TEST_F(DirectoryListingTest, MissingFolderEmptiesTheList) {
+  XEBListValXEBUnicodeString filter, names;
+  names.Append(XEBUnicodeString("left over"));
+  EXPECT_LT(HalvexFileServices::GetFileNames((root_ + "/gone").c_str(), filter, names), 0);
+  EXPECT_EQ(names.Size(), 0);
+  EXPECT_EQ(HalvexFileServices::GetFileNames(temp_.c_str(), filter, names), S_FALSE);
+}
+
+// Entries that nobody touches are listed exactly once while others come and go.
+TEST_F(DirectoryListingTest, UntouchedEntriesAreListedOnceDuringChurn) {
+  const std::string folder = root_ + "/busy";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  constexpr int kKept = 1500;
+  for (int i = 0; i < kKept; ++i) WriteFile(folder + "/keep_" + std::to_string(i) + ".txt", 0);
+
+  std::atomic<bool> stop{false};
+  std::thread churn([&] {
+    for (unsigned n = 0; !stop.load(); ++n) {
+      const std::string path = folder + "/churn_" + std::to_string(n % 400) + ".tmp";
+      if (n % 800 < 400) {
+        const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0644);
+        if (fd >= 0) ::close(fd);
+      } else {
+        ::unlink(path.c_str());
+      }
+    }
+  });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  int rounds = 0;
+  while (std::chrono::steady_clock::now() < deadline || rounds < 3) {
+    SCOPED_TRACE(rounds);
+    XEBListValXEBUnicodeString filter, names;
+    ASSERT_EQ(HalvexFileServices::GetFileNames(folder.c_str(), filter, names), S_OK);
+    std::map<std::string, int> seen;
+    for (int i = 1; i <= names.Size(); ++i) ++seen[Bytes(names[i])];
+    int kept = 0;
+    for (const auto& [name, count] : seen) {
+      if (name.rfind("keep_", 0) != 0) continue;
+      ++kept;
+      ASSERT_EQ(count, 1) << name;
+    }
+    ASSERT_EQ(kept, kKept);
+    ++rounds;
+  }
+  stop = true;
+  churn.join();
+}
+
+}  // namespace

@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FilesTestSupport.h"
+#include "HalvexFileServices.h"
+#include "platform/XEBFileSystem.h"
+#include "platform/XEBPlatformSeam.h"
+
+namespace {
+
+using files_test::Bytes;
+using files_test::Exists;
+using files_test::ScratchTest;
+using files_test::WriteFile;
+
+constexpr HRESULT kAlreadyExists = static_cast<HRESULT>(0x800700B7L);
+constexpr HRESULT kTempFault = static_cast<HRESULT>(0x80070103L);
+
+// The temporary-directory query, the join, the creation and the removal as
+// told, with a log of what reached them.
+struct TempFake : xeb::FileSystemWrapper {
+  TempFake() : FileSystemWrapper(xeb::DefaultFileSystem()) {}
+
+  bool fake_temp = false;  // answer the query below instead of the real one
+  HRESULT temp_result = S_OK;
+  const char* temp = nullptr;  // null: succeed without a string
+  bool fake_join = false;
+  HRESULT join_result = S_OK;
+  bool join_empties = false;
+  bool fake_make = false;
+  HRESULT make_result = S_OK;
+  bool fake_remove = false;
+  HRESULT remove_result = S_OK;
+
+  // Answers the temporary-directory query with result and path from now on.
+  void AnswerTemporaryDirectory(HRESULT result, const char* path) {
+    fake_temp = true;
+    temp_result = result;
+    temp = path;
+  }
+
+  std::vector<std::string> made;
+  std::vector<int> private_flags;
+  std::vector<std::pair<std::string, std::string>> removed;
+
+  HRESULT GetTempDirectory(XEBUnicodeString*& out) override {
+    if (!fake_temp) return target().GetTempDirectory(out);
+    if (temp != nullptr && SUCCEEDED(temp_result)) out = new XEBUnicodeString(temp);
+    return temp_result;
+  }
+  HRESULT MakePath(XEBUnicodeString* folder, const XEBUnicodeString* name) override {
+    if (!fake_join) return target().MakePath(folder, name);
+    if (join_empties) folder->Reset();
+    return join_result;
+  }
+  HRESULT MakeDirectory(const XEBUnicodeString& path, int is_private) override {
+    made.push_back(Bytes(path));
+    private_flags.push_back(is_private);
+    return fake_make ? make_result : target().MakeDirectory(path, is_private);
+  }
+  HRESULT RemoveDirectoryBeneath(const XEBUnicodeString& base,
+                                 const XEBUnicodeString& relative) override {
+    removed.emplace_back(Bytes(base), Bytes(relative));
+    return fake_remove ? remove_result : target().RemoveDirectoryBeneath(base, relative);
+  }
+};
+
+class TempFolderTest : public ScratchTest {};
+
+TEST_F(TempFolderTest, CreatesAPrivateFolderAndAnswersForOneThatIsThere) {
+  TempFake log;
+  xeb::ScopedService<xeb::FileSystem> guard(log);
+  XEBUnicodeString full("before"), name("before");
+  EXPECT_EQ(HalvexFileServices::CreateTemporaryFolder("Work", full, name, 0), S_OK);
+  EXPECT_EQ(Bytes(name), "Work");
+  EXPECT_EQ(Bytes(full), temp_ + "/Work");
+  struct stat record {};
+  ASSERT_EQ(::stat((temp_ + "/Work").c_str(), &record), 0);
+  EXPECT_EQ(record.st_mode & 0777, 0700u);
+  EXPECT_EQ(log.private_flags, std::vector<int>{1});
+
+  XEBUnicodeString full2("before"), name2("before");
+  EXPECT_EQ(HalvexFileServices::CreateTemporaryFolder("Work", full2, name2, 0), kAlreadyExists);
+  EXPECT_EQ(Bytes(name2), "Work");
+  EXPECT_EQ(Bytes(full2), "before");
+}
+
+TEST_F(TempFolderTest, UniqueFoldersNeverCollide) {
+  XEBUnicodeString full1, name1, full2, name2;
+  EXPECT_EQ(HalvexFileServices::CreateUniqueTemporaryFolder("Work", full1, name1), S_OK);
+  EXPECT_EQ(HalvexFileServices::CreateTemporaryFolder("Work", full2, name2, 7), S_OK);
+  EXPECT_NE(Bytes(name1), Bytes(name2));
+  for (const XEBUnicodeString* n : {&name1, &name2}) {
+    SCOPED_TRACE(Bytes(*n));
+    EXPECT_EQ(Bytes(*n).rfind("Work_", 0), 0u);
+    EXPECT_EQ(Bytes(*n).size(), 5u + 36u);
+    EXPECT_TRUE(Exists(temp_ + "/" + Bytes(*n)));
+  }
+  EXPECT_EQ(Bytes(full1), temp_ + "/" + Bytes(name1));
+}
+
+TEST_F(TempFolderTest, NamesThatCouldLeaveTheTemporaryDirectoryAreRefused) {
+  const char* refused[] = {"",          "/etc/x",   "\\x",  "..",     "../x",
+                           "a/../../x", "a\\..\\x", "x/..", "a/..\\b"};
+  for (const char* n : refused) {
+    SCOPED_TRACE(n);
+    TempFake log;
+    xeb::ScopedService<xeb::FileSystem> guard(log);
+    XEBUnicodeString full("before"), name("before");
+    EXPECT_EQ(HalvexFileServices::CreateTemporaryFolder(n, full, name, 0), E_INVALIDARG);
+    EXPECT_EQ(HalvexFileServices::CreateUniqueTemporaryFolder(n, full, name), E_INVALIDARG);
+    EXPECT_EQ(Bytes(full), "before");
+    EXPECT_EQ(Bytes(name), "before");
+    EXPECT_TRUE(log.made.empty());
+  }
+  // Dots inside a component are an ordinary name.
+  XEBUnicodeString full, name;
+  EXPECT_EQ(HalvexFileServices::CreateTemporaryFolder("a..b", full, name, 0), S_OK);
+  EXPECT_TRUE(Exists(temp_ + "/a..b"));
+}
+
+TEST(TempFolderSeamTest, PlatformFailuresOnTheWay) {
+  struct Case {
+    const char* what;
+    HRESULT temp_result;
+    const char* temp;
+    bool fake_join;
+    HRESULT join_result;
+    bool join_empties;
+    HRESULT make_result;
+    HRESULT result;
+    const char* folder_name;
+    const char* full_path;
+    std::size_t creations;
+  };
+  const Case cases[] = {
+      {"query fails", kTempFault, "/t", false, S_OK, false, S_OK, kTempFault, "before", "before",
+       0},
+      {"query gives no string", S_OK, nullptr, false, S_OK, false, S_OK, E_FAIL, "before", "before",
+       0},
+      {"join fails", S_OK, "/t", true, E_INVALIDARG, false, S_OK, E_INVALIDARG, "Work", "before",
+       0},
+      {"join gives an empty path", S_OK, "/t", true, S_FALSE, true, S_OK, S_FALSE, "Work", "before",
+       0},
+      {"creation fails", S_OK, "/t", false, S_OK, false, static_cast<HRESULT>(0x80070005L),
+       static_cast<HRESULT>(0x80070005L), "Work", "before", 1},
+      {"creation passes a positive code", S_OK, "/t/", false, S_OK, false, 4, 4, "Work", "/t/Work",
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFake fake;
+    fake.AnswerTemporaryDirectory(c.temp_result, c.temp);
+    fake.fake_join = c.fake_join;
+    fake.join_result = c.join_result;
+    fake.join_empties = c.join_empties;
+    fake.fake_make = true;
+    fake.make_result = c.make_result;
+    xeb::ScopedService<xeb::FileSystem> guard(fake);
+    XEBUnicodeString full("before"), name("before");
+    EXPECT_EQ(HalvexFileServices::CreateTemporaryFolder("Work", full, name, 0), c.result);
+    EXPECT_EQ(Bytes(name), c.folder_name);
+    EXPECT_EQ(Bytes(full), c.full_path);
+    EXPECT_EQ(fake.made.size(), c.creations);
+  }
+}
+
+TEST(TempFolderSeamTest, DeletionPassesTheRemovalResultOnAndNeedsATemporaryDirectory) {
+  struct Case {
+    const char* what;
+    HRESULT temp_result;
+    const char* temp;
+    const char* path;
+    HRESULT result;
+    const char* relative;  // null: nothing may be removed
+  };
+  const Case cases[] = {
+      {"positive code passed on", S_OK, "/t", "/t/work/x", 3, "work/x"},
+      {"temp ends in a separator", S_OK, "/t/", "/t//work/./x/", 3, "work/x"},
+      {"query fails", kTempFault, "/t", "/t/work", E_FAIL, nullptr},
+      {"no string", S_OK, nullptr, "/t/work", E_FAIL, nullptr},
+      {"empty temporary directory", S_OK, "", "work", E_FAIL, nullptr},
+      {"empty path", S_OK, "/t", "", E_FAIL, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFake fake;
+    fake.AnswerTemporaryDirectory(c.temp_result, c.temp);
+    fake.fake_remove = true;
+    fake.remove_result = 3;
+    xeb::ScopedService<xeb::FileSystem> guard(fake);
+    EXPECT_EQ(HalvexFileServices::DeleteTemporaryFolder(c.path), c.result);
+    if (c.relative == nullptr) {
+      EXPECT_TRUE(fake.removed.empty());
+    } else {
+      ASSERT_EQ(fake.removed.size(), 1u);
+      EXPECT_EQ(fake.removed[0].first, c.temp);
+      EXPECT_EQ(fake.removed[0].second, c.relative);
+    }
+  }
+}
+
+// Each row names a folder to delete; a canary outside the temporary
+// directory must survive every one of them.
+TEST_F(TempFolderTest, DeletesOnlyInsideTheTemporaryDirectory) {
+  const std::string home = root_ + "/home/u";
+  const std::string canary = home + "/canary.txt";
+  struct Case {
+    std::string what;
+    std::string path;
+    bool removed;  // whether the work folder inside is expected to go
+  };
+  const std::vector<Case> cases = {
+      {"climbs out", temp_ + "/../home/u", false},
+      {"holds the temp path", home + temp_ + "/x", false},
+      {"sibling", temp_ + "2/x", false},
+      {"temp itself", temp_, false},
+      {"temp with separator", temp_ + "/", false},
+      {"climbs out after a detour", temp_ + "/a/../../home", false},
+      {"folder that is itself a link", temp_ + "/outlink", false},
+      {"relative", "tmp/work", false},
+      {"empty", "", false},
+      {"holding a link that points out", temp_ + "/work", true},
+      {"dots and doubled separators", temp_ + "//a/./../work/", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what + ": " + c.path);
+    std::filesystem::create_directories(home + temp_ + "/x");
+    std::filesystem::create_directories(temp_ + "2/x");
+    std::filesystem::create_directories(temp_ + "/work/deep");
+    WriteFile(temp_ + "/work/deep/f", 1);
+    WriteFile(canary, 1);
+    ::symlink(home.c_str(), (temp_ + "/outlink").c_str());
+    ::symlink(home.c_str(), (temp_ + "/work/link").c_str());  // removed, target kept
+
+    const HRESULT hr = HalvexFileServices::DeleteTemporaryFolder(c.path.c_str());
+    EXPECT_TRUE(Exists(canary));
+    EXPECT_TRUE(Exists(home + temp_ + "/x"));
+    EXPECT_TRUE(Exists(temp_ + "2/x"));
+    EXPECT_TRUE(Exists(temp_));
+    EXPECT_EQ(Exists(temp_ + "/work"), !c.removed);
+    if (c.removed) {
+      EXPECT_EQ(hr, S_OK);
+    } else {
+      EXPECT_LT(hr, 0);
+    }
+  }
+}
+
+// One thread deletes a work folder again and again while another keeps
+// swapping it (and a folder inside it) for a link to an outside canary.
+TEST_F(TempFolderTest, SwappingInALinkNeverLeadsTheRemovalOut) {
+  const std::string outside = root_ + "/outside";
+  const std::string canary = outside + "/canary.txt";
+  std::filesystem::create_directories(outside);
+  WriteFile(canary, 1);
+  const std::string work = temp_ + "/work";
+  std::atomic<bool> stop{false};
+  std::thread swapper([&] {
+    const std::string link = temp_ + "/link";
+    while (!stop.load()) {
+      ::mkdir(work.c_str(), 0755);
+      ::mkdir((work + "/sub").c_str(), 0755);
+      WriteFile(work + "/sub/f", 1);
+      // Swap the inner folder, then the work folder itself, for the link.
+      ::symlink(outside.c_str(), link.c_str());
+      ::rename((work + "/sub").c_str(), (temp_ + "/old").c_str());
+      ::rename(link.c_str(), (work + "/sub").c_str());
+      std::error_code ignored;
+      std::filesystem::remove_all(temp_ + "/old", ignored);
+      ::symlink(outside.c_str(), link.c_str());
+      if (::rename(link.c_str(), work.c_str()) != 0) ::unlink(link.c_str());
+      std::this_thread::yield();
+      if (std::filesystem::is_symlink(work)) ::unlink(work.c_str());
+    }
+  });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  int removals = 0;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (SUCCEEDED(HalvexFileServices::DeleteTemporaryFolder(work.c_str()))) ++removals;
+    ASSERT_TRUE(Exists(canary));
+  }
+  stop = true;
+  swapper.join();
+  EXPECT_TRUE(Exists(canary));
+  EXPECT_TRUE(Exists(outside));
+  RecordProperty("removals", removals);
+}
+
+}  // namespace
