@@ -19,5 +19,9 @@ install(FILES ${PROJECT_BINARY_DIR}/HalvexFileServicesConfig.cmake
               ${PROJECT_BINARY_DIR}/HalvexFileServicesConfigVersion.cmake
         DESTINATION ${HFS_CMAKE_DIR})
 
+# The pkg-config file finds the prefix from its own place, so an installed
+# tree can be moved.
+file(RELATIVE_PATH HFS_PC_TO_PREFIX /root/${CMAKE_INSTALL_LIBDIR}/pkgconfig /root)
+string(REGEX REPLACE "/$" "" HFS_PC_TO_PREFIX "${HFS_PC_TO_PREFIX}")
 configure_file(cmake/HalvexFileServices.pc.in ${PROJECT_BINARY_DIR}/HalvexFileServices.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/HalvexFileServices.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
