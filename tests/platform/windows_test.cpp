@@ -195,6 +195,15 @@ TEST_F(WindowsFileSystemTest, RecursiveRemovalClearsReadOnlyAttributes) {
   EXPECT_EQ(fs().RemoveDirectoryR(Path(tree)), kFileNotFound);
 }
 
+TEST_F(WindowsFileSystemTest, RemovalRefusesAFileWhereAFolderIsExpected) {
+  constexpr HRESULT kNotAFolder = static_cast<HRESULT>(0x8007010BL);  // ERROR_DIRECTORY
+  WriteFile(At(L"plain.txt"));
+  EXPECT_EQ(fs().RemoveDirectoryR(Path(At(L"plain.txt"))), kNotAFolder);
+  EXPECT_EQ(fs().RemoveDirectoryBeneath(Path(root_), Path(L"plain.txt")), kNotAFolder);
+  EXPECT_EQ(fs().RemoveDirectoryBeneath(Path(root_), Path(L"plain.txt\\below")), kNotAFolder);
+  EXPECT_TRUE(Exists(At(L"plain.txt")));
+}
+
 // Links into a folder outside the tree: a junction and a directory symbolic
 // link, each made only when this system can.
 class LinkTest : public WindowsFileSystemTest {
