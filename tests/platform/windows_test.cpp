@@ -424,6 +424,17 @@ TEST_F(WindowsFileSystemTest, AReadNeverWritesPastTheBuffer) {
   EXPECT_TRUE(Contains(List(fs(), folder), Path(long_name).ConvertToChar()));
 }
 
+TEST_F(WindowsFileSystemTest, ADriveWithoutBackslashListsItsCurrentFolder) {
+  WriteFile(At(L"here.txt"));
+  wchar_t previous[MAX_PATH + 1] = {};
+  ASSERT_GT(GetCurrentDirectoryW(MAX_PATH + 1, previous), 0u);
+  ASSERT_TRUE(SetCurrentDirectoryW(root_.c_str()));
+  const std::string drive = {static_cast<char>(root_[0]), ':'};
+  const std::vector<std::string> names = List(fs(), drive);
+  SetCurrentDirectoryW(previous);
+  EXPECT_TRUE(Contains(names, "here.txt"));
+}
+
 TEST_F(WindowsFileSystemTest, OpeningAMissingFolderFails) {
   XEBDirectory dir;
   EXPECT_LT(fs().OpenDirectory(Path(At(L"none")).ConvertToChar(), dir), 0);

@@ -25,9 +25,12 @@ struct Enumeration {
 
 HRESULT RealFileSystem::OpenDirectory(const char* path, XEBDirectory& dir) {
   std::wstring wide;
-  if (!win::ToWide(std::string_view(path), wide) || wide.empty()) return win::ResultFromWin32(ERROR_INVALID_NAME);
+  if (!win::ToWide(std::string_view(path), wide) || wide.empty())
+    return win::ResultFromWin32(ERROR_INVALID_NAME);
   wide = win::WithoutTrailingSeparators(std::move(wide));
-  if (!win::IsSeparator(wide.back())) wide += L'\\';
+  // "C:" is the current folder of drive C, listed as "C:*".
+  const bool drive_relative = wide.size() == 2 && wide[1] == L':';
+  if (!win::IsSeparator(wide.back()) && !drive_relative) wide += L'\\';
   wide += L'*';
   auto enumeration = std::make_unique<Enumeration>();
   enumeration->search = FindFirstFileW(wide.c_str(), &enumeration->pending);

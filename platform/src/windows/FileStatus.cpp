@@ -25,7 +25,7 @@ HRESULT StatPath(const XEBUnicodeString& path, _stat64& record) {
   std::wstring wide;
   if (!win::ToWide(path, wide)) return win::ResultFromWin32(ERROR_INVALID_NAME);
   wide = win::WithoutTrailingSeparators(std::move(wide));
-  _stat64 out {};
+  _stat64 out{};
   if (_wstat64(wide.c_str(), &out) != 0) return win::ResultFromErrno(errno);
   record = out;
   return S_OK;
@@ -54,7 +54,7 @@ int ToShort(const _stat64& in, struct stat& out) {
 
 HRESULT RealFileSystem::FileStat(const XEBUnicodeString& path, struct stat& record, int flags) {
   if (flags != 0 && flags != kFollowFinalLink) return E_INVALIDARG;
-  _stat64 full {};
+  _stat64 full{};
   const HRESULT hr = StatPath(path, full);
   if (FAILED(hr)) return hr;
   if (const int error = ToShort(full, record); error != 0) return win::ResultFromErrno(error);
@@ -67,7 +67,7 @@ HRESULT RealFileSystem::FileStat64(const XEBUnicodeString& path, _stat64& record
 }
 
 XEBLibStatus RealFileSystem::GetFileInfo(const XEBUnicodeString& path, struct stat& record) {
-  _stat64 full {};
+  _stat64 full{};
   if (FAILED(StatPath(path, full))) return -1;
   // Something is there even when its size does not fit the record: the
   // record then says the largest size it can.
