@@ -103,6 +103,15 @@ HRESULT RemoveEntry(const std::wstring& path, DWORD attributes) {
   }
   hr = RemoveTree(path);
   if (hr == win::ResultFromWin32(ERROR_FILE_NOT_FOUND)) return S_OK;
+  if (hr == win::kAccessDenied || hr == win::ResultFromWin32(ERROR_DIRECTORY)) {
+    // A link or a file put in the folder's place since it was listed: it
+    // goes as itself, never entered.
+    const DWORD now = GetFileAttributesW(path.c_str());
+    if (now != INVALID_FILE_ATTRIBUTES &&
+        ((now & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || (now & FILE_ATTRIBUTE_DIRECTORY) == 0)) {
+      return RemoveEntry(path, now);
+    }
+  }
   return hr;
 }
 
