@@ -20,4 +20,11 @@ namespace hfs {
 // and builds no string.
 void FindExtensionSpan(const XEBUnicodeString& name, int& start, int& length);
 
+namespace detail {
+// The same answer, one character at a time. FindExtensionSpan reads eight
+// characters at a time where the processor allows; this form is what it
+// falls back to elsewhere, and what tests hold it against.
+void FindExtensionSpanPortable(const XEBUnicodeString& name, int& start, int& length);
+}  // namespace detail
+
 }  // namespace hfs

@@ -54,5 +54,6 @@ class Table {
 
 // Each command group adds its sub-command to the application.
 void AddPathCommands(CLI::App& app, Tool& tool);
+void AddNameCommands(CLI::App& app, Tool& tool);
 
 }  // namespace halvexfs

@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
 
   halvexfs::AddPathCommands(app, tool);
+  halvexfs::AddNameCommands(app, tool);
 
   for (CLI::App* group : app.get_subcommands({})) {
     group->fallthrough();

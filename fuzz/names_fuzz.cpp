@@ -1,0 +1,149 @@
+// Fuzzes the name services with arbitrary text: each pair of input bytes is
+// one UTF-16 unit (little-endian), lone surrogates and all. Aborts with the
+// broken rule when an answer contradicts another.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "HalvexFileServices.h"
+#include "names/ExtensionSpan.h"
+
+namespace {
+
+// The 13 forbidden characters of a brief name, written out independently of
+// the library's table.
+constexpr std::u16string_view kForbidden = u"\\/:*?\"|<>,!;@";
+
+void Require(bool holds, const char* rule, const std::u16string& input) {
+  if (holds) return;
+  std::fprintf(stderr, "broken: %s\ninput units:", rule);
+  for (const char16_t unit : input) std::fprintf(stderr, " %04X", static_cast<unsigned>(unit));
+  std::fprintf(stderr, "\n");
+  std::abort();
+}
+
+bool Holds(std::u16string_view text, std::u16string_view any_of) {
+  return text.find_first_of(any_of) != std::u16string_view::npos;
+}
+
+bool AllVersionChars(std::u16string_view text) {
+  for (const char16_t c : text) {
+    if (!((c >= u'0' && c <= u'9') || c == u'*')) return false;
+  }
+  return true;
+}
+
+void CheckExtensions(XEBUnicodeString& name, const std::u16string& in) {
+  const int size = name.GetLengthInChar();
+  int start = 7, length = 7;
+  hfs::FindExtensionSpan(name, start, length);
+  int portable_start = 8, portable_length = 8;
+  hfs::detail::FindExtensionSpanPortable(name, portable_start, portable_length);
+  Require(start == portable_start && length == portable_length,
+          "the locator agrees with the portable scan", in);
+  Require(start == -1 ? length == 0 : start >= 1 && length >= 0 && start + length <= size,
+          "the span lies inside the name", in);
+  if (start > 0)
+    Require(in[static_cast<std::size_t>(start) - 1] == u'.', "a dot opens the span", in);
+
+  const std::u16string alone = HalvexFileServices::GetFileExtension(name, 0).Utf16();
+  const std::u16string versioned = HalvexFileServices::GetFileExtension(name, 1).Utf16();
+  const std::u16string generic = HalvexFileServices::GetFileGenericExtension(name).Utf16();
+  Require(!Holds(alone, u"./\\"), "the extension holds no dot and no separator", in);
+  Require(!Holds(versioned, u"/\\"), "the extension with its suffix holds no separator", in);
+  const bool has_suffix = versioned.find(u'.') != std::u16string::npos;
+  if (has_suffix) {
+    const std::u16string_view suffix = std::u16string_view(versioned).substr(alone.size() + 1);
+    Require(versioned.compare(0, alone.size(), alone) == 0 && versioned[alone.size()] == u'.' &&
+                !suffix.empty() && AllVersionChars(suffix),
+            "a dot in the extension comes only with a version suffix of digits and stars", in);
+    Require(generic == alone + u".*", "a versioned extension is generic as extension.*", in);
+  } else {
+    Require(versioned == alone, "without a suffix both extensions are the same", in);
+    Require(generic == alone, "without a suffix the extension is its own generic form", in);
+  }
+  // A star alone may end an extension of its own (model.*), so the rule is
+  // on the generic form's last two characters.
+  const bool ends_dot_star =
+      generic.size() >= 2 && generic.compare(generic.size() - 2, 2, u".*") == 0;
+  Require(ends_dot_star == has_suffix,
+          "the generic extension ends in .* exactly when the extension has a suffix", in);
+
+  const std::u16string whole = HalvexFileServices::GetFileName(name, 1).Utf16();
+  const std::u16string cut = HalvexFileServices::GetFileName(name, 0).Utf16();
+  Require(!Holds(whole, u"/\\"), "a file name holds no separator", in);
+  Require(whole.compare(0, cut.size(), cut) == 0 && cut.find(u'.') == std::u16string::npos,
+          "the name without extension is the file name up to its first dot", in);
+
+  // The name as a format text with one more character behind it matches
+  // itself whenever it has an extension.
+  XEBUnicodeString format = XEBUnicodeString::FromUtf16(in + u")");
+  const unsigned char match =
+      HalvexFileServices::FormatCorrespondingWithFileExtension(format, name);
+  Require(match == (generic.empty() ? 0 : 1), "a name matches the format made of it", in);
+}
+
+void CheckValidation(XEBUnicodeString& name, const std::u16string& in) {
+  const HRESULT check = HalvexFileServices::XEBCheckSpecialChar(name);
+  Require((check == E_FAIL) == Holds(in, kForbidden), "the check finds the forbidden characters",
+          in);
+
+  XEBUnicodeString cleaned("untouched");
+  const HRESULT removed = HalvexFileServices::XEBRemoveSpecialChar(name, cleaned);
+  const std::u16string& out = cleaned.Utf16();
+  if (in.empty()) {
+    Require(removed == S_OK && out == u"untouched", "an empty name leaves the output alone", in);
+  } else {
+    Require(!Holds(out, kForbidden), "the cleaned name holds no forbidden character", in);
+    Require(HalvexFileServices::XEBCheckSpecialChar(cleaned) == S_OK,
+            "the check accepts the cleaned name", in);
+    Require(out.empty() || (out.front() != u' ' && out.back() != u' '),
+            "the cleaned name has no outer space", in);
+    Require((removed == S_FALSE) == (out == in), "S_FALSE exactly when nothing was removed", in);
+  }
+
+  // The name as folder and file name, its extension as extension.
+  XEBUnicodeString extension = HalvexFileServices::GetFileExtension(name, 1);
+  XEBUnicodeString folder = name, file = name, shortened("untouched");
+  const HRESULT fit = HalvexFileServices::CheckFilePathLength(folder, file, extension, shortened);
+  const std::size_t folder_part = in.size() + (in.empty() || in.back() != u'\\' ? 1 : 0);
+  const std::u16string& e = extension.Utf16();
+  const std::size_t extension_part = e.size() + (e.empty() || e.front() != u'.' ? 1 : 0);
+  if (fit == S_FALSE) {
+    Require(folder_part + shortened.Utf16().size() + extension_part == 259 &&
+                in.compare(0, shortened.Utf16().size(), shortened.Utf16()) == 0,
+            "a shortened name is the front of the name and fills 259 characters", in);
+  } else {
+    Require(shortened.Utf16() == u"untouched", "the shortened name is written only when shortened",
+            in);
+    Require((fit == S_OK) == (folder_part + in.size() + extension_part < 260),
+            "S_OK exactly when the full path fits", in);
+  }
+
+  XEBUnicodeString brief = name, key("untouched");
+  const HRESULT valid = HalvexFileServices::ValidateFormat(brief, extension, key);
+  if (valid == S_OK) {
+    Require(brief.SearchSubString(extension, 0, XEBSearchFirst) >= 0 &&
+                HalvexFileServices::XEBCheckSpecialChar(brief) == S_OK &&
+                key.Utf16() == u"untouched",
+            "a valid name holds the extension and no forbidden character", in);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::u16string in(size / 2, u'\0');
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    in[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
+  }
+  XEBUnicodeString name = XEBUnicodeString::FromUtf16(in);
+  CheckExtensions(name, in);
+  CheckValidation(name, in);
+  Require(name.Utf16() == in, "no service changes its input", in);
+  return 0;
+}
