@@ -173,6 +173,21 @@ TEST_F(WindowsFileSystemTest, TheTemporaryDirectoryEndsInABackslash) {
   delete temp;
 }
 
+TEST_F(WindowsFileSystemTest, ATemporaryDirectoryFromTheEnvironmentGetsItsBackslash) {
+  wchar_t saved[MAX_PATH + 1] = {};
+  const DWORD saved_length = GetEnvironmentVariableW(L"TMP", saved, MAX_PATH + 1);
+  for (const std::wstring& tmp : {root_, root_ + L"\\"}) {
+    SCOPED_TRACE(Path(tmp).ConvertToChar());
+    ASSERT_TRUE(SetEnvironmentVariableW(L"TMP", tmp.c_str()));
+    XEBUnicodeString* temp = nullptr;
+    ASSERT_EQ(fs().GetTempDirectory(temp), S_OK);
+    ASSERT_NE(temp, nullptr);
+    EXPECT_TRUE(temp->Utf16() == Path(root_ + L"\\").Utf16()) << temp->ConvertToChar();
+    delete temp;
+  }
+  SetEnvironmentVariableW(L"TMP", saved_length > 0 ? saved : nullptr);
+}
+
 TEST_F(WindowsFileSystemTest, CreatingAFolderTwiceSaysItExists) {
   const XEBUnicodeString folder = Path(At(L"new"));
   EXPECT_EQ(fs().MakeDirectory(folder, 0), S_OK);
