@@ -24,7 +24,15 @@
 #include "platform/XEBResult.h"
 #include "platform/XEBUnicodeString.h"
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <wchar.h>
+// The long status record: the runtime's struct _stat64. In C++ the runtime's
+// function of the same name hides the struct, so the bare name is made to
+// mean the struct; every runtime header that declares either is in by now
+// (sys/stat.h, wchar.h), and their include guards keep them from being read
+// again under this name.
+#define _stat64 struct _stat64
+#else
 // The long status record. POSIX's struct stat already has a 64-bit size.
 typedef struct stat _stat64;
 #endif

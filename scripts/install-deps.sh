@@ -7,6 +7,8 @@ want=${1:-test}
 packages=(cmake ninja-build g++ libcli11-dev)
 if [[ $want == test ]]; then
   packages+=(googletest libgmock-dev libbenchmark-dev clang libclang-rt-14-dev)
+  # The Windows build and the Wine that runs its tests.
+  packages+=(g++-mingw-w64-x86-64-posix wine64)
 fi
 
 missing=()
