@@ -4,9 +4,11 @@
 set -euo pipefail
 
 want=${1:-test}
-packages=(cmake ninja-build g++ libcli11-dev)
+# The default preset configures the tests too, so GoogleTest's sources belong
+# to the plain build as well.
+packages=(cmake ninja-build g++ libcli11-dev googletest)
 if [[ $want == test ]]; then
-  packages+=(googletest libgmock-dev libbenchmark-dev clang libclang-rt-14-dev)
+  packages+=(libbenchmark-dev clang libclang-rt-14-dev pkg-config)
   # The Windows build and the Wine that runs its tests.
   packages+=(g++-mingw-w64-x86-64-posix wine64)
 fi
