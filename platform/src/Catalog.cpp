@@ -113,10 +113,14 @@ bool RealCatalog::Lookup(const char* catalog, const char* key, std::string& text
   // The library does not move while it is loaded.
   static const std::string library = LibraryDirectory();
   if (library.empty()) return false;
-  const std::string_view installed = XEB_CATALOG_RELATIVE_DIR;
+  constexpr std::string_view installed = XEB_CATALOG_RELATIVE_DIR;
   if (LookupInFolder(JoinFolder(library, installed), file, key, text)) return true;
-  return installed != kBuildTreeDir &&
-         LookupInFolder(JoinFolder(library, kBuildTreeDir), file, key, text);
+  // Decided when building, so no branch is left that can never run.
+  if constexpr (installed == kBuildTreeDir) {
+    return false;
+  } else {
+    return LookupInFolder(JoinFolder(library, kBuildTreeDir), file, key, text);
+  }
 }
 
 }  // namespace xeb
