@@ -8,9 +8,10 @@
 // are skipped; a key defined twice keeps its first text; a byte-order mark at
 // the start is allowed. In a text, /P1 .. /Pn stand for the parameters. A
 // catalogue name is letters, digits, '_', '-' and '.', not starting with '.';
-// any other name (a path, say) finds no catalogue. Catalogue names match as
-// the file system matches file names (exactly on Linux, ignoring case on
-// Windows); keys always match exactly.
+// any other name (a path, say) finds no catalogue. Catalogue names and keys
+// match exactly, case included, on every platform: a file whose name differs
+// from the catalogue's only in case is not that catalogue, even where the
+// file system ignores case.
 //
 // Lookup order, first file that defines the key wins:
 //   1. the folder named by the environment variable XEBMsgCatalogPath, when it

@@ -3,8 +3,10 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "RealFileSystem.h"
+#include "platform/XEBFileSystem.h"
 #include "platform/XEBMsgCatalog.h"
 #include "platform/XEBPlatformSeam.h"
 
@@ -67,6 +69,35 @@ std::string JoinFolder(std::string folder, std::string_view name) {
   return folder;
 }
 
+// Whether folder holds an entry named exactly name, case included. Opening a
+// file by name follows the file system's case rules (Windows ignores case),
+// so the entry's own name decides. Asks the operating system directly: a
+// fake file system installed by a caller has no say in where catalogues are.
+bool HoldsEntryNamed(const std::string& folder, std::string_view name) {
+  RealFileSystem real;
+  XEBDirectory dir;
+  if (FAILED(real.OpenDirectory(folder.c_str(), dir))) return false;
+  char buffer[XEB_DIR_NAME_BUFFER_SIZE];
+  bool found = false;
+  for (int end = 0; !found;) {
+    if (FAILED(real.ReadDirectory(dir, buffer, sizeof buffer, end)) || end != 0) break;
+    found = name == buffer;
+  }
+  real.CloseDirectory(dir);
+  return found;
+}
+
+// The text of key in the catalogue file named file in folder.
+bool LookupInFolder(const std::string& folder, std::string_view file, std::string_view key,
+                    std::string& text) {
+  std::string found;
+  if (!LookupInFile(JoinFolder(folder, file), key, found) || !HoldsEntryNamed(folder, file)) {
+    return false;
+  }
+  text = std::move(found);
+  return true;
+}
+
 }  // namespace
 
 bool RealCatalog::Lookup(const char* catalog, const char* key, std::string& text) {
@@ -76,16 +107,20 @@ bool RealCatalog::Lookup(const char* catalog, const char* key, std::string& text
   const std::string file = std::string(catalog) + ".msg";
   const char* override_dir = CurrentFileSystem().GetEnv(kOverrideVariable);
   if (override_dir != nullptr && override_dir[0] != '\0' &&
-      LookupInFile(JoinFolder(override_dir, file), key, text)) {
+      LookupInFolder(override_dir, file, key, text)) {
     return true;
   }
   // The library does not move while it is loaded.
   static const std::string library = LibraryDirectory();
   if (library.empty()) return false;
-  const std::string_view installed = XEB_CATALOG_RELATIVE_DIR;
-  if (LookupInFile(JoinFolder(JoinFolder(library, installed), file), key, text)) return true;
-  return installed != kBuildTreeDir &&
-         LookupInFile(JoinFolder(JoinFolder(library, kBuildTreeDir), file), key, text);
+  constexpr std::string_view installed = XEB_CATALOG_RELATIVE_DIR;
+  if (LookupInFolder(JoinFolder(library, installed), file, key, text)) return true;
+  // Decided when building, so no branch is left that can never run.
+  if constexpr (installed == kBuildTreeDir) {
+    return false;
+  } else {
+    return LookupInFolder(JoinFolder(library, kBuildTreeDir), file, key, text);
+  }
 }
 
 }  // namespace xeb

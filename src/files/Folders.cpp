@@ -112,12 +112,15 @@ HRESULT HalvexFileServices::_createFolders(XEBUnicodeString& folder) {
   const XEBUnicodeString separator(ChainSeparator(), 1);
   const int cut = parent.SearchSubString(separator, 0, XEBSearchLast);
   if (cut >= 0) {
-#if !defined(_WIN32)
-    // The root keeps its slash, so a folder right under it can be made.
-    parent.Remove(cut == 0 ? 1 : cut, parent.GetLengthInChar() - (cut == 0 ? 1 : cut));
+    // The root keeps its separator ("/", or a drive's "C:\", since "C:" is
+    // the drive's current folder), so a folder right under it can be made.
+#if defined(_WIN32)
+    const bool at_root = cut == 2 && folder.Utf16()[1] == u':';
 #else
-    parent.Remove(cut, parent.GetLengthInChar() - cut);
+    const bool at_root = cut == 0;
 #endif
+    const int keep = at_root ? cut + 1 : cut;
+    parent.Remove(keep, parent.GetLengthInChar() - keep);
   }
 
   struct stat record {};

@@ -1,12 +1,10 @@
-#include <dirent.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <thread>
@@ -20,6 +18,8 @@
 namespace {
 
 using files_test::Bytes;
+using files_test::MakeFolder;
+using files_test::Native;
 using files_test::ScratchTest;
 using files_test::WriteFile;
 
@@ -169,24 +169,30 @@ TEST(DirectoryListingSeamTest, EndsOfAListing) {
 
 class DirectoryListingTest : public ScratchTest {};
 
-// Names that are not UTF-8, hold a newline, use the full 255 bytes or are
-// written in CJK come back byte for byte and can be asked about again.
+// Names that use the full 255 bytes or are written in CJK come back byte
+// for byte and can be asked about again; so do names that are not UTF-8,
+// hold a newline or a backslash, where a name is bytes (POSIX). On Windows a
+// name is UTF-16 and comes back as UTF-8.
 TEST_F(DirectoryListingTest, AwkwardNamesComeBackByteForByte) {
-  const std::string folder = root_ + "/names";
-  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  const std::string folder = Native(root_ + "/names");
+  ASSERT_TRUE(MakeFolder(folder));
   const std::vector<std::string> created = {
-      "\xff\xfe broken.bin",
-      "caf\xe9.txt",  // Latin-1, not UTF-8
-      "line\nbreak.txt",
-      std::string(251, 'n') + ".prt",
-      std::string(255, 'z'),
-      "\xe5\x9b\xbe\xe7\xba\xb8.prt.2",  // CJK
-      "back\\slash",
+#if !defined(_WIN32)
+    "\xff\xfe broken.bin",
+    "caf\xe9.txt",  // Latin-1, not UTF-8
+    "line\nbreak.txt",
+    "back\\slash",
+#else
+    "caf\xc3\xa9.txt",
+#endif
+    std::string(251, 'n') + ".prt",
+    std::string(255, 'z'),
+    "\xe5\x9b\xbe\xe7\xba\xb8.prt.2",  // CJK
   };
   for (const std::string& name : created) {
     SCOPED_TRACE(name);
-    WriteFile(folder + "/" + name, 1);
-    ASSERT_TRUE(files_test::Exists(folder + "/" + name));
+    WriteFile(folder + files_test::kSep + name, 1);
+    ASSERT_TRUE(files_test::Exists(folder + files_test::kSep + name));
   }
   XEBListValXEBUnicodeString filter, names;
   EXPECT_EQ(HalvexFileServices::GetFileNames(folder.c_str(), filter, names), S_OK);
@@ -216,27 +222,30 @@ TEST_F(DirectoryListingTest, AwkwardNamesComeBackByteForByte) {
 TEST_F(DirectoryListingTest, MissingFolderEmptiesTheList) {
   XEBListValXEBUnicodeString filter, names;
   names.Append(XEBUnicodeString("left over"));
-  EXPECT_LT(HalvexFileServices::GetFileNames((root_ + "/gone").c_str(), filter, names), 0);
+  EXPECT_LT(HalvexFileServices::GetFileNames(Native(root_ + "/gone").c_str(), filter, names), 0);
   EXPECT_EQ(names.Size(), 0);
   EXPECT_EQ(HalvexFileServices::GetFileNames(temp_.c_str(), filter, names), S_FALSE);
 }
 
 // Entries that nobody touches are listed exactly once while others come and go.
 TEST_F(DirectoryListingTest, UntouchedEntriesAreListedOnceDuringChurn) {
-  const std::string folder = root_ + "/busy";
-  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  const std::string folder = Native(root_ + "/busy");
+  ASSERT_TRUE(MakeFolder(folder));
   constexpr int kKept = 1500;
-  for (int i = 0; i < kKept; ++i) WriteFile(folder + "/keep_" + std::to_string(i) + ".txt", 0);
+  for (int i = 0; i < kKept; ++i) {
+    WriteFile(folder + files_test::kSep + "keep_" + std::to_string(i) + ".txt", 0);
+  }
 
   std::atomic<bool> stop{false};
   std::thread churn([&] {
     for (unsigned n = 0; !stop.load(); ++n) {
-      const std::string path = folder + "/churn_" + std::to_string(n % 400) + ".tmp";
+      const std::string path =
+          folder + files_test::kSep + "churn_" + std::to_string(n % 400) + ".tmp";
       if (n % 800 < 400) {
-        const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0644);
-        if (fd >= 0) ::close(fd);
+        WriteFile(path, 0);
       } else {
-        ::unlink(path.c_str());
+        std::error_code ignored;
+        std::filesystem::remove(files_test::FsPath(path), ignored);
       }
     }
   });

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#if !defined(_WIN32)
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -17,6 +21,7 @@
 namespace {
 
 using files_test::Bytes;
+using files_test::Native;
 using files_test::ScratchTest;
 using files_test::WriteFile;
 
@@ -84,11 +89,12 @@ TEST(FileStatusSeamTest, ExistingFileRule) {
     fake.stat_result = c.stat_result;
     fake.mode = c.mode;
     xeb::ScopedService<xeb::FileSystem> guard(fake);
-    XEBUnicodeString folder("/srv/data"), name("plan.txt"), full("/srv/data/plan.txt");
+    const std::string joined = Native("/srv/data/plan.txt");
+    XEBUnicodeString folder(Native("/srv/data").c_str()), name("plan.txt"), full(joined.c_str());
     EXPECT_EQ(HalvexFileServices::IsFileAlreadyExist(folder, name), c.exists);
     EXPECT_EQ(HalvexFileServices::IsFileAlreadyExist(full), c.exists);
-    EXPECT_EQ(fake.asked, (std::vector<std::string>{"/srv/data/plan.txt", "/srv/data/plan.txt"}));
-    EXPECT_EQ(Bytes(folder), "/srv/data");
+    EXPECT_EQ(fake.asked, (std::vector<std::string>{joined, joined}));
+    EXPECT_EQ(Bytes(folder), Native("/srv/data"));
     EXPECT_EQ(Bytes(name), "plan.txt");
   }
 }
@@ -129,10 +135,10 @@ TEST(FileStatusSeamTest, ReadOnlyNeedsAFileThatMayBeReadButNotWritten) {
     fake.read_result = c.read;
     fake.write_result = c.write;
     xeb::ScopedService<xeb::FileSystem> guard(fake);
-    XEBUnicodeString folder("/srv"), name("a.txt");
+    XEBUnicodeString folder(Native("/srv").c_str()), name("a.txt");
     EXPECT_EQ(HalvexFileServices::IsFileReadOnly(folder, name), c.read_only);
     EXPECT_EQ(fake.access_modes, c.modes_asked);
-    for (const std::string& p : fake.asked) EXPECT_EQ(p, "/srv/a.txt");
+    for (const std::string& p : fake.asked) EXPECT_EQ(p, Native("/srv/a.txt"));
   }
 }
 
@@ -320,13 +326,13 @@ TEST(FileStatusSeamTest, FullFilePathNeedsAFolderAndAFileName) {
 class FileStatusTest : public ScratchTest {};
 
 TEST_F(FileStatusTest, RealFilesAndFolders) {
-  WriteFile(root_ + "/plan.txt", 10);
+  WriteFile(Native(root_ + "/plan.txt"), 10);
   XEBUnicodeString folder(root_.c_str()), file("plan.txt"), missing("none.txt");
   XEBUnicodeString sub("tmp");
   EXPECT_EQ(HalvexFileServices::IsFileAlreadyExist(folder, file), 1);
   EXPECT_EQ(HalvexFileServices::IsFileAlreadyExist(folder, missing), 0);
   EXPECT_EQ(HalvexFileServices::IsFileAlreadyExist(folder, sub), 0);  // a folder is no file
-  XEBUnicodeString full((root_ + "/plan.txt").c_str());
+  XEBUnicodeString full(Native(root_ + "/plan.txt").c_str());
   unsigned char exists = 0;
   EXPECT_EQ(HalvexFileServices::IsFullFilePathAvailable(full, exists), S_OK);
   EXPECT_EQ(exists, 1);
@@ -334,7 +340,7 @@ TEST_F(FileStatusTest, RealFilesAndFolders) {
   unsigned char available = 0;
   EXPECT_EQ(HalvexFileServices::IsPathAvailable(folder, available), S_OK);  // a readable folder
   EXPECT_EQ(available, 1);
-  XEBUnicodeString gone((root_ + "/gone").c_str());
+  XEBUnicodeString gone(Native(root_ + "/gone").c_str());
   EXPECT_LT(HalvexFileServices::IsPathAvailable(gone, available), 0);
   EXPECT_EQ(available, 0);
   XEBUnicodeString root("/");
@@ -347,14 +353,14 @@ TEST_F(FileStatusTest, SizeIsCutToWholeKibibytes) {
                                                   {1536, 1.0}, {2048, 2.0}, {1048575, 1023.0}};
   for (const auto& [bytes, kib] : cases) {
     SCOPED_TRACE(bytes);
-    const std::string path = root_ + "/f" + std::to_string(bytes);
+    const std::string path = Native(root_ + "/f") + std::to_string(bytes);
     WriteFile(path, bytes);
     XEBUnicodeString p(path.c_str());
     double size = -1.0;
     EXPECT_EQ(HalvexFileServices::GetFileSize(p, size), S_OK);
     EXPECT_EQ(size, kib);
   }
-  XEBUnicodeString gone((root_ + "/gone").c_str());
+  XEBUnicodeString gone(Native(root_ + "/gone").c_str());
   _stat64 record{};
   const HRESULT expected = XEBFileStat64(&gone, &record, 1);
   ASSERT_LT(expected, 0);
@@ -364,7 +370,7 @@ TEST_F(FileStatusTest, SizeIsCutToWholeKibibytes) {
 }
 
 TEST_F(FileStatusTest, CreationDateOfARealFileMatchesItsStatus) {
-  const std::string path = root_ + "/dated.txt";
+  const std::string path = Native(root_ + "/dated.txt");
   WriteFile(path, 1);
   XEBUnicodeString p(path.c_str());
   _stat64 record{};
@@ -377,49 +383,87 @@ TEST_F(FileStatusTest, CreationDateOfARealFileMatchesItsStatus) {
   EXPECT_EQ(Bytes(date).size(), 14u);
 }
 
+// The read-only state of the files in folder, and the refusal of a read-only
+// target, as the caller sees them; each mismatch named.
+struct ReadOnlyCase {
+  const char* name;
+  unsigned char read_only;
+};
+
+std::vector<std::string> ReadOnlyMismatches(const std::string& root,
+                                            const std::vector<ReadOnlyCase>& cases) {
+  std::vector<std::string> wrong;
+  XEBUnicodeString folder(root.c_str());
+  for (const ReadOnlyCase& c : cases) {
+    XEBUnicodeString name(c.name);
+    if (HalvexFileServices::IsFileReadOnly(folder, name) != c.read_only) wrong.push_back(c.name);
+  }
+  XEBUnicodeString sub("tmp"), none("none.txt");
+  if (HalvexFileServices::IsFileReadOnly(folder, sub) != 0) wrong.push_back("folder");
+  if (HalvexFileServices::IsFileReadOnly(folder, none) != 0) wrong.push_back("missing file");
+  // A read-only target is refused with the catalogue's message.
+  XEBUnicodeString readable("readable.txt"), message("untouched");
+  if (HalvexFileServices::ValidateFileAccess(folder, readable, message) != E_FAIL) {
+    wrong.push_back("refusal");
+  }
+  if (Bytes(message) == "untouched") wrong.push_back("refusal message");
+  return wrong;
+}
+
+#if !defined(_WIN32)
 // Permissions mean nothing to root: the checks run as "nobody" in a child.
 TEST_F(FileStatusTest, ReadOnlyStateAsAnUnprivilegedUser) {
   struct Case {
-    const char* name;
+    ReadOnlyCase expected;
     mode_t mode;
-    unsigned char read_only;
   };
   const Case cases[] = {
-      {"readable.txt", 0444, 1},  // may be read, not written
-      {"writable.txt", 0666, 0},
-      {"locked.txt", 0000, 0},  // neither read nor written
+      {{"readable.txt", 1}, 0444},  // may be read, not written
+      {{"writable.txt", 0}, 0666},
+      {{"locked.txt", 0}, 0000},  // neither read nor written
   };
+  std::vector<ReadOnlyCase> expected;
   for (const Case& c : cases) {
-    const std::string path = root_ + "/" + c.name;
+    const std::string path = root_ + "/" + c.expected.name;
     WriteFile(path, 3);
     ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    expected.push_back(c.expected);
   }
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(100);
-    int wrong = 0;
-    XEBUnicodeString folder(root_.c_str());
-    for (const Case& c : cases) {
-      XEBUnicodeString name(c.name);
-      if (HalvexFileServices::IsFileReadOnly(folder, name) != c.read_only) ++wrong;
-    }
-    XEBUnicodeString sub("tmp"), none("none.txt");
-    if (HalvexFileServices::IsFileReadOnly(folder, sub) != 0) ++wrong;
-    if (HalvexFileServices::IsFileReadOnly(folder, none) != 0) ++wrong;
-    // A read-only target is refused with the catalogue's message.
-    XEBUnicodeString readable("readable.txt"), message("untouched");
-    if (HalvexFileServices::ValidateFileAccess(folder, readable, message) != E_FAIL) ++wrong;
-    if (Bytes(message) == "untouched") ++wrong;
+    std::vector<std::string> wrong = ReadOnlyMismatches(root_, expected);
     XEBUnicodeString locked_path((root_ + "/locked.txt").c_str());
     unsigned char available = 1;
-    if (HalvexFileServices::IsPathAvailable(locked_path, available) >= 0 || available != 0) ++wrong;
-    ::_exit(wrong);
+    if (HalvexFileServices::IsPathAvailable(locked_path, available) >= 0 || available != 0) {
+      wrong.push_back("locked path available");
+    }
+    for (const std::string& w : wrong) std::fprintf(stderr, "mismatch: %s\n", w.c_str());
+    ::_exit(static_cast<int>(wrong.size()));
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "mismatches in the unprivileged child";
 }
+#else
+// The read-only attribute makes a file read-only for everyone; the runtime's
+// write-access test refuses it also under Wine, where the superuser could
+// still open it for writing. Windows has no file that may not even be read
+// without access-control lists, which Wine does not keep.
+TEST_F(FileStatusTest, ReadOnlyAttributeMakesAFileReadOnly) {
+  const std::vector<ReadOnlyCase> cases = {{"readable.txt", 1}, {"writable.txt", 0}};
+  for (const ReadOnlyCase& c : cases) {
+    const std::string path = root_ + "\\" + c.name;
+    WriteFile(path, 3);
+    if (c.read_only != 0) {
+      const std::wstring wide = files_test::FsPath(path).wstring();
+      ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_READONLY));
+    }
+  }
+  EXPECT_EQ(ReadOnlyMismatches(root_, cases), std::vector<std::string>{});
+}
+#endif
 
 }  // namespace

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <string>
 #include <thread>
@@ -14,6 +13,7 @@ namespace {
 
 using files_test::Bytes;
 using files_test::Exists;
+using files_test::Native;
 using files_test::ScratchTest;
 using files_test::WriteFile;
 
@@ -34,8 +34,8 @@ struct CreationLog : xeb::FileSystemWrapper {
 class TestFoldersTest : public ScratchTest {};
 
 TEST_F(TestFoldersTest, WhatIsThereAlreadyIsLeftAlone) {
-  WriteFile(root_ + "/file", 1);
-  for (const std::string& path : {root_, root_ + "/file", temp_}) {
+  WriteFile(Native(root_ + "/file"), 1);
+  for (const std::string& path : {root_, Native(root_ + "/file"), temp_}) {
     SCOPED_TRACE(path);
     CreationLog log;
     xeb::ScopedService<xeb::FileSystem> guard(log);
@@ -48,29 +48,35 @@ TEST_F(TestFoldersTest, WhatIsThereAlreadyIsLeftAlone) {
 TEST_F(TestFoldersTest, CreatesTheMissingChainFromTheOutsideIn) {
   CreationLog log;
   xeb::ScopedService<xeb::FileSystem> guard(log);
-  XEBUnicodeString path((root_ + "/a/b/c").c_str());
+  const std::string chain = Native(root_ + "/a/b/c");
+  XEBUnicodeString path(chain.c_str());
   EXPECT_EQ(HalvexFileServices::TestFolders(path), S_OK);
   EXPECT_EQ(log.created,
-            (std::vector<std::string>{root_ + "/a", root_ + "/a/b", root_ + "/a/b/c"}));
-  EXPECT_TRUE(Exists(root_ + "/a/b/c"));
-  EXPECT_EQ(Bytes(path), root_ + "/a/b/c");
+            (std::vector<std::string>{Native(root_ + "/a"), Native(root_ + "/a/b"), chain}));
+  EXPECT_TRUE(Exists(chain));
+  EXPECT_EQ(Bytes(path), chain);
 }
 
 TEST_F(TestFoldersTest, StopsAtTheFirstFolderThatCannotBeMade) {
   CreationLog log;
-  log.refuse = root_ + "/a/b";
+  log.refuse = Native(root_ + "/a/b");
   xeb::ScopedService<xeb::FileSystem> guard(log);
-  XEBUnicodeString path((root_ + "/a/b/c").c_str());
+  XEBUnicodeString path(Native(root_ + "/a/b/c").c_str());
   EXPECT_EQ(HalvexFileServices::TestFolders(path), E_FAIL);
-  EXPECT_EQ(log.created, (std::vector<std::string>{root_ + "/a", root_ + "/a/b"}));
-  EXPECT_TRUE(Exists(root_ + "/a"));  // the outer folder stays
-  EXPECT_FALSE(Exists(root_ + "/a/b"));
+  EXPECT_EQ(log.created, (std::vector<std::string>{Native(root_ + "/a"), log.refuse}));
+  EXPECT_TRUE(Exists(Native(root_ + "/a")));  // the outer folder stays
+  EXPECT_FALSE(Exists(log.refuse));
 }
 
 TEST_F(TestFoldersTest, MissingPathWithoutSeparatorIsRefused) {
-  // A relative name with no separator, and a name whose only separators are
-  // backslashes, which are ordinary characters on POSIX.
+  // A relative name with no separator, and names whose only separators are
+  // ones the chain walk does not cut at: backslashes on POSIX, where they are
+  // ordinary characters, and forward slashes on Windows.
+#if defined(_WIN32)
+  for (const char* path : {"hfs-no-such-folder", "hfs-no/such/folder", "C:/hfs-no-such/folder"}) {
+#else
   for (const char* path : {"hfs-no-such-folder", "hfs-no\\such\\folder"}) {
+#endif
     SCOPED_TRACE(path);
     CreationLog log;
     xeb::ScopedService<xeb::FileSystem> guard(log);
@@ -81,18 +87,23 @@ TEST_F(TestFoldersTest, MissingPathWithoutSeparatorIsRefused) {
 }
 
 TEST_F(TestFoldersTest, TrailingSeparatorAndFolderUnderTheRoot) {
-  XEBUnicodeString trailing((root_ + "/x/y/").c_str());
+  XEBUnicodeString trailing(Native(root_ + "/x/y/").c_str());
   EXPECT_EQ(HalvexFileServices::TestFolders(trailing), S_OK);
-  EXPECT_TRUE(Exists(root_ + "/x/y"));
+  EXPECT_TRUE(Exists(Native(root_ + "/x/y")));
 
-  // A folder right under "/" is asked for, not made: the fake only records.
+  // A folder right under the root ("/", or the drive's "C:\") is asked for,
+  // not made: the fake only records.
+#if defined(_WIN32)
+  const std::string top = root_.substr(0, 2) + "\\hfs-no-such-top-folder";
+#else
+  const std::string top = "/hfs-no-such-top-folder";
+#endif
   CreationLog log;
   log.pretend = true;
   xeb::ScopedService<xeb::FileSystem> guard(log);
-  XEBUnicodeString top("/hfs-no-such-top-folder/inner");
-  EXPECT_EQ(HalvexFileServices::TestFolders(top), S_OK);
-  EXPECT_EQ(log.created,
-            (std::vector<std::string>{"/hfs-no-such-top-folder", "/hfs-no-such-top-folder/inner"}));
+  XEBUnicodeString inner((top + files_test::kSep + "inner").c_str());
+  EXPECT_EQ(HalvexFileServices::TestFolders(inner), S_OK);
+  EXPECT_EQ(log.created, (std::vector<std::string>{top, Bytes(inner)}));
 }
 
 // Eight callers making the same deep chain at once all get it: a folder that
@@ -100,8 +111,8 @@ TEST_F(TestFoldersTest, TrailingSeparatorAndFolderUnderTheRoot) {
 TEST_F(TestFoldersTest, ConcurrentCallersOnTheSameChainAllSucceed) {
   for (int round = 0; round < 20; ++round) {
     SCOPED_TRACE(round);
-    std::string chain = root_ + "/r" + std::to_string(round);
-    for (char c = 'a'; c <= 'l'; ++c) chain += std::string("/") + c;
+    std::string chain = root_ + files_test::kSep + "r" + std::to_string(round);
+    for (char c = 'a'; c <= 'l'; ++c) chain += std::string{files_test::kSep, c};
     std::vector<HRESULT> results(8, E_OUTOFMEMORY);
     std::vector<std::thread> threads;
     for (std::size_t t = 0; t < results.size(); ++t) {

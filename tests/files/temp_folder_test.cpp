@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +18,9 @@ namespace {
 
 using files_test::Bytes;
 using files_test::Exists;
+using files_test::MakeFolder;
+using files_test::MakeFolderLink;
+using files_test::Native;
 using files_test::ScratchTest;
 using files_test::WriteFile;
 
@@ -81,10 +84,15 @@ TEST_F(TempFolderTest, CreatesAPrivateFolderAndAnswersForOneThatIsThere) {
   XEBUnicodeString full("before"), name("before");
   EXPECT_EQ(HalvexFileServices::CreateTemporaryFolder("Work", full, name, 0), S_OK);
   EXPECT_EQ(Bytes(name), "Work");
-  EXPECT_EQ(Bytes(full), temp_ + "/Work");
+  EXPECT_EQ(Bytes(full), Native(temp_ + "/Work"));
+#if defined(_WIN32)
+  // The folder takes the access rules of the user's own temporary directory.
+  EXPECT_TRUE(std::filesystem::is_directory(files_test::FsPath(Bytes(full))));
+#else
   struct stat record {};
-  ASSERT_EQ(::stat((temp_ + "/Work").c_str(), &record), 0);
+  ASSERT_EQ(::stat(Bytes(full).c_str(), &record), 0);
   EXPECT_EQ(record.st_mode & 0777, 0700u);
+#endif
   EXPECT_EQ(log.private_flags, std::vector<int>{1});
 
   XEBUnicodeString full2("before"), name2("before");
@@ -102,14 +110,27 @@ TEST_F(TempFolderTest, UniqueFoldersNeverCollide) {
     SCOPED_TRACE(Bytes(*n));
     EXPECT_EQ(Bytes(*n).rfind("Work_", 0), 0u);
     EXPECT_EQ(Bytes(*n).size(), 5u + 36u);
-    EXPECT_TRUE(Exists(temp_ + "/" + Bytes(*n)));
+    EXPECT_TRUE(Exists(temp_ + files_test::kSep + Bytes(*n)));
   }
-  EXPECT_EQ(Bytes(full1), temp_ + "/" + Bytes(name1));
+  EXPECT_EQ(Bytes(full1), temp_ + files_test::kSep + Bytes(name1));
 }
 
 TEST_F(TempFolderTest, NamesThatCouldLeaveTheTemporaryDirectoryAreRefused) {
-  const char* refused[] = {"",          "/etc/x",   "\\x",  "..",     "../x",
-                           "a/../../x", "a\\..\\x", "x/..", "a/..\\b"};
+  const char* refused[] = {
+    "",
+    "/etc/x",
+    "\\x",
+    "..",
+    "../x",
+    "a/../../x",
+    "a\\..\\x",
+    "x/..",
+    "a/..\\b",
+#if defined(_WIN32)
+    "C:\\x",
+    "C:x",  // a drive: its root, or its current folder
+#endif
+  };
   for (const char* n : refused) {
     SCOPED_TRACE(n);
     TempFake log;
@@ -124,7 +145,7 @@ TEST_F(TempFolderTest, NamesThatCouldLeaveTheTemporaryDirectoryAreRefused) {
   // Dots inside a component are an ordinary name.
   XEBUnicodeString full, name;
   EXPECT_EQ(HalvexFileServices::CreateTemporaryFolder("a..b", full, name, 0), S_OK);
-  EXPECT_TRUE(Exists(temp_ + "/a..b"));
+  EXPECT_TRUE(Exists(Native(temp_ + "/a..b")));
 }
 
 TEST(TempFolderSeamTest, PlatformFailuresOnTheWay) {
@@ -183,12 +204,16 @@ TEST(TempFolderSeamTest, DeletionPassesTheRemovalResultOnAndNeedsATemporaryDirec
     const char* relative;  // null: nothing may be removed
   };
   const Case cases[] = {
-      {"positive code passed on", S_OK, "/t", "/t/work/x", 3, "work/x"},
-      {"temp ends in a separator", S_OK, "/t/", "/t//work/./x/", 3, "work/x"},
-      {"query fails", kTempFault, "/t", "/t/work", E_FAIL, nullptr},
-      {"no string", S_OK, nullptr, "/t/work", E_FAIL, nullptr},
-      {"empty temporary directory", S_OK, "", "work", E_FAIL, nullptr},
-      {"empty path", S_OK, "/t", "", E_FAIL, nullptr},
+    {"positive code passed on", S_OK, "/t", "/t/work/x", 3, "work/x"},
+    {"temp ends in a separator", S_OK, "/t/", "/t//work/./x/", 3, "work/x"},
+    {"query fails", kTempFault, "/t", "/t/work", E_FAIL, nullptr},
+    {"no string", S_OK, nullptr, "/t/work", E_FAIL, nullptr},
+    {"empty temporary directory", S_OK, "", "work", E_FAIL, nullptr},
+    {"empty path", S_OK, "/t", "", E_FAIL, nullptr},
+#if defined(_WIN32)
+    {"both separators", S_OK, "C:\\t\\", "C:/t/work\\x", 3, "work/x"},
+    {"another drive", S_OK, "C:\\t", "D:\\t\\work", E_FAIL, nullptr},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -203,83 +228,132 @@ TEST(TempFolderSeamTest, DeletionPassesTheRemovalResultOnAndNeedsATemporaryDirec
     } else {
       ASSERT_EQ(fake.removed.size(), 1u);
       EXPECT_EQ(fake.removed[0].first, c.temp);
-      EXPECT_EQ(fake.removed[0].second, c.relative);
+      EXPECT_EQ(fake.removed[0].second, Native(c.relative));  // joined natively
     }
   }
 }
 
-// Each row names a folder to delete; a canary outside the temporary
-// directory must survive every one of them.
-TEST_F(TempFolderTest, DeletesOnlyInsideTheTemporaryDirectory) {
-  const std::string home = root_ + "/home/u";
-  const std::string canary = home + "/canary.txt";
+// Folders to delete beside a canary outside the temporary directory, which
+// must survive every row.
+class TempDeletionTest : public TempFolderTest {
+ protected:
   struct Case {
     std::string what;
     std::string path;
     bool removed;  // whether the work folder inside is expected to go
   };
-  const std::vector<Case> cases = {
-      {"climbs out", temp_ + "/../home/u", false},
-      {"holds the temp path", home + temp_ + "/x", false},
-      {"sibling", temp_ + "2/x", false},
-      {"temp itself", temp_, false},
-      {"temp with separator", temp_ + "/", false},
-      {"climbs out after a detour", temp_ + "/a/../../home", false},
-      {"folder that is itself a link", temp_ + "/outlink", false},
-      {"relative", "tmp/work", false},
-      {"empty", "", false},
-      {"holding a link that points out", temp_ + "/work", true},
-      {"dots and doubled separators", temp_ + "//a/./../work/", true},
-  };
-  for (const Case& c : cases) {
+
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    home_ = Native(root_ + "/home/u");
+    canary_ = home_ + files_test::kSep + "canary.txt";
+#if defined(_WIN32)
+    nested_ = home_ + temp_.substr(2);  // the temporary directory's path without its drive
+#else
+    nested_ = home_ + temp_;
+#endif
+  }
+
+  // Builds the tree afresh, deletes c.path and checks what is left.
+  void Check(const Case& c, bool with_links) {
     SCOPED_TRACE(c.what + ": " + c.path);
-    std::filesystem::create_directories(home + temp_ + "/x");
-    std::filesystem::create_directories(temp_ + "2/x");
-    std::filesystem::create_directories(temp_ + "/work/deep");
-    WriteFile(temp_ + "/work/deep/f", 1);
-    WriteFile(canary, 1);
-    ::symlink(home.c_str(), (temp_ + "/outlink").c_str());
-    ::symlink(home.c_str(), (temp_ + "/work/link").c_str());  // removed, target kept
+    std::filesystem::create_directories(files_test::FsPath(Native(nested_ + "/x")));
+    std::filesystem::create_directories(files_test::FsPath(Native(temp_ + "2/x")));
+    std::filesystem::create_directories(files_test::FsPath(Native(temp_ + "/work/deep")));
+    WriteFile(Native(temp_ + "/work/deep/f"), 1);
+    WriteFile(canary_, 1);
+    if (with_links) {
+      MakeFolderLink(home_, Native(temp_ + "/outlink"));
+      MakeFolderLink(home_, Native(temp_ + "/work/link"));  // removed, target kept
+    }
 
     const HRESULT hr = HalvexFileServices::DeleteTemporaryFolder(c.path.c_str());
-    EXPECT_TRUE(Exists(canary));
-    EXPECT_TRUE(Exists(home + temp_ + "/x"));
-    EXPECT_TRUE(Exists(temp_ + "2/x"));
+    EXPECT_TRUE(Exists(canary_));
+    EXPECT_TRUE(Exists(Native(nested_ + "/x")));
+    EXPECT_TRUE(Exists(Native(temp_ + "2/x")));
     EXPECT_TRUE(Exists(temp_));
-    EXPECT_EQ(Exists(temp_ + "/work"), !c.removed);
+    EXPECT_EQ(Exists(Native(temp_ + "/work")), !c.removed);
     if (c.removed) {
       EXPECT_EQ(hr, S_OK);
     } else {
       EXPECT_LT(hr, 0);
     }
   }
+
+  std::string home_, canary_;
+  std::string nested_;  // a folder elsewhere whose path holds the temporary directory's
+};
+
+TEST_F(TempDeletionTest, DeletesOnlyInsideTheTemporaryDirectory) {
+  const std::vector<Case> cases = {
+      {"climbs out", Native(temp_ + "/../home/u"), false},
+      {"holds the temp path", Native(nested_ + "/x"), false},
+      {"sibling", Native(temp_ + "2/x"), false},
+      {"temp itself", temp_, false},
+      {"temp with separator", temp_ + files_test::kSep, false},
+      {"climbs out after a detour", Native(temp_ + "/a/../../home"), false},
+      {"relative", Native("tmp/work"), false},
+      {"empty", "", false},
+      {"dots and doubled separators", Native(temp_ + "//a/./../work/"), true},
+  };
+  for (const Case& c : cases) Check(c, false);
+}
+
+// Links are removed as links, never followed, and a path that is itself a
+// link is refused.
+TEST_F(TempDeletionTest, LinksAreNeverFollowed) {
+  if (!MakeFolderLink(home_, Native(temp_ + "/probe"))) {
+    GTEST_SKIP() << "no symbolic link to a folder can be made here (Wine makes none)";
+  }
+  const std::vector<Case> cases = {
+      {"folder that is itself a link", Native(temp_ + "/outlink"), false},
+      {"holding a link that points out", Native(temp_ + "/work"), true},
+      {"dots and doubled separators", Native(temp_ + "//a/./../work/"), true},
+  };
+  for (const Case& c : cases) Check(c, true);
 }
 
 // One thread deletes a work folder again and again while another keeps
 // swapping it (and a folder inside it) for a link to an outside canary.
 TEST_F(TempFolderTest, SwappingInALinkNeverLeadsTheRemovalOut) {
-  const std::string outside = root_ + "/outside";
-  const std::string canary = outside + "/canary.txt";
-  std::filesystem::create_directories(outside);
+  const std::string outside = Native(root_ + "/outside");
+  const std::string canary = Native(outside + "/canary.txt");
+  std::filesystem::create_directories(files_test::FsPath(outside));
   WriteFile(canary, 1);
-  const std::string work = temp_ + "/work";
+  const std::string work = Native(temp_ + "/work");
+  const std::string link = Native(temp_ + "/link");
+  if (!MakeFolderLink(outside, link)) {
+    GTEST_SKIP() << "no symbolic link to a folder can be made here (Wine makes none)";
+  }
+  std::filesystem::remove(files_test::FsPath(link));
+  // Renames and removals that lose the race fail; that is part of the game.
+  const auto rename = [](const std::string& from, const std::string& to) {
+    std::error_code ec;
+    std::filesystem::rename(files_test::FsPath(from), files_test::FsPath(to), ec);
+    return !ec;
+  };
+  const auto remove = [](const std::string& path) {
+    std::error_code ec;
+    std::filesystem::remove(files_test::FsPath(path), ec);
+  };
   std::atomic<bool> stop{false};
   std::thread swapper([&] {
-    const std::string link = temp_ + "/link";
+    const std::string sub = Native(work + "/sub");
+    const std::string old = Native(temp_ + "/old");
     while (!stop.load()) {
-      ::mkdir(work.c_str(), 0755);
-      ::mkdir((work + "/sub").c_str(), 0755);
-      WriteFile(work + "/sub/f", 1);
+      MakeFolder(work);
+      MakeFolder(sub);
+      WriteFile(Native(sub + "/f"), 1);
       // Swap the inner folder, then the work folder itself, for the link.
-      ::symlink(outside.c_str(), link.c_str());
-      ::rename((work + "/sub").c_str(), (temp_ + "/old").c_str());
-      ::rename(link.c_str(), (work + "/sub").c_str());
+      MakeFolderLink(outside, link);
+      rename(sub, old);
+      rename(link, sub);
       std::error_code ignored;
-      std::filesystem::remove_all(temp_ + "/old", ignored);
-      ::symlink(outside.c_str(), link.c_str());
-      if (::rename(link.c_str(), work.c_str()) != 0) ::unlink(link.c_str());
+      std::filesystem::remove_all(files_test::FsPath(old), ignored);
+      MakeFolderLink(outside, link);
+      if (!rename(link, work)) remove(link);
       std::this_thread::yield();
-      if (std::filesystem::is_symlink(work)) ::unlink(work.c_str());
+      if (files_test::IsLink(work)) remove(work);
     }
   });
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);

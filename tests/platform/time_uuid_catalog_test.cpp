@@ -231,16 +231,14 @@ TEST_F(CatalogTest, FindsTheShippedTextAndFallsBackToTheDefault) {
     const char* catalog;
     const char* key;
   } missing[] = {
-    {"XEBCopyAsNew", "NoSuchKey"},
-    {"NoSuchCatalog", "InvalidRights"},
-    {"XEBCopyAsNew", ""},
-    {"", "InvalidRights"},
-    {"../msgcatalog/XEBCopyAsNew", "InvalidRights"},  // a name, never a path
-    {"msgcatalog/XEBCopyAsNew", "InvalidRights"},
-#if !defined(_WIN32)
-    {"xebcopyasnew", "InvalidRights"},  // as exact as the file system's names
-#endif
-    {"XEBCopyAsNew", "invalidrights"},
+      {"XEBCopyAsNew", "NoSuchKey"},
+      {"NoSuchCatalog", "InvalidRights"},
+      {"XEBCopyAsNew", ""},
+      {"", "InvalidRights"},
+      {"../msgcatalog/XEBCopyAsNew", "InvalidRights"},  // a name, never a path
+      {"msgcatalog/XEBCopyAsNew", "InvalidRights"},
+      {"xebcopyasnew", "InvalidRights"},  // exact, also where file names ignore case
+      {"XEBCopyAsNew", "invalidrights"},
   };
   for (const auto& c : missing) {
     SCOPED_TRACE(std::string(c.catalog) + " / " + c.key);
