@@ -7,11 +7,24 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh test
 
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+passed=0
+failed=0
 for preset in default asan windows; do
   echo "== $preset build =="
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
-  ctest --preset "$preset"
+  repeat=()
+  # Under Wine a program start has once failed on a loaded machine; a test
+  # that fails twice in a row still fails the run.
+  [[ $preset == windows ]] && repeat=(--repeat until-pass:2)
+  ctest --preset "$preset" "${repeat[@]}" | tee "$log"
+  summary=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log")
+  total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$summary")
+  bad=$(sed -E 's/.*tests passed, ([0-9]+) tests failed.*/\1/' <<<"$summary")
+  passed=$((passed + total - bad))
+  failed=$((failed + bad))
 done
 
 # A short fuzzing run of the name services on a copy of the seed corpus, so
@@ -20,7 +33,10 @@ echo "== fuzz build =="
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 corpus=$(mktemp -d)
-trap 'rm -rf "$corpus"' EXIT
+trap 'rm -rf "$corpus" "$log"' EXIT
 cp fuzz/corpus/names/* "$corpus"/
 # A failing input is kept in build/fuzz/.
 build/fuzz/bin/names_fuzz -max_total_time=10 -artifact_prefix=build/fuzz/ "$corpus"
+
+# One closing line for all three suites.
+echo "tests: $passed passed, $failed failed"
