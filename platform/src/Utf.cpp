@@ -71,8 +71,15 @@ void Put3(std::uint32_t cp, std::string& out) {
 void AppendNarrow(std::string_view narrow, std::u16string& out) {
   const auto* p = reinterpret_cast<const unsigned char*>(narrow.data());
   const std::size_t n = narrow.size();
-  out.reserve(out.size() + n);
+  // Most names are ASCII: widen the ASCII run at the front in one pass into
+  // units written in place, then decode whatever follows.
   std::size_t i = 0;
+  while (i < n && p[i] < 0x80) ++i;
+  const std::size_t base = out.size();
+  out.resize(base + i);
+  for (std::size_t k = 0; k < i; ++k) out[base + k] = static_cast<char16_t>(p[k]);
+  if (i == n) return;
+  out.reserve(out.size() + (n - i));
   while (i < n) {
     const unsigned char b = p[i];
     if (b < 0x80) {

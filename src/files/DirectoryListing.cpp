@@ -2,7 +2,6 @@
 // extensions.
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -37,20 +36,6 @@ bool ExtensionIsListed(const XEBUnicodeString& name, const XEBListValXEBUnicodeS
   return false;
 }
 
-// The entry name of the buffer's text. Most names are ASCII: those are widened
-// in one pass into a string of the right size; any other byte goes through the
-// platform's conversion, which keeps every name byte for byte.
-XEBUnicodeString EntryName(const char* text) {
-  const std::size_t length = std::strlen(text);
-  std::u16string units(length, u'\0');
-  for (std::size_t i = 0; i < length; ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte >= 0x80) return XEBUnicodeString(text);
-    units[i] = static_cast<char16_t>(byte);
-  }
-  return XEBUnicodeString::FromUtf16(std::move(units));
-}
-
 }  // namespace
 
 HRESULT HalvexFileServices::GetFileNames(const XEBUnicodeString& folder,
@@ -74,7 +59,7 @@ HRESULT HalvexFileServices::GetFileNames(const XEBUnicodeString& folder,
   for (HRESULT read = XEBReadDirectory(&directory, buffer, sizeof buffer, &end);
        SUCCEEDED(read) && end == 0;
        read = XEBReadDirectory(&directory, buffer, sizeof buffer, &end)) {
-    XEBUnicodeString entry = EntryName(buffer);
+    XEBUnicodeString entry(buffer);
     if (entry.GetLengthInChar() <= 2 && (entry == CurrentDirName || entry == ParentDirName)) {
       continue;
     }
