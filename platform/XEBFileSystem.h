@@ -24,17 +24,13 @@
 #include "platform/XEBResult.h"
 #include "platform/XEBUnicodeString.h"
 
+// The long status record: the runtime's struct _stat64 on Windows (named
+// through a typedef, since in C++ the runtime's function _stat64 hides the
+// struct's bare name); POSIX's struct stat, whose size is 64-bit already.
 #if defined(_WIN32)
-#include <wchar.h>
-// The long status record: the runtime's struct _stat64. In C++ the runtime's
-// function of the same name hides the struct, so the bare name is made to
-// mean the struct; every runtime header that declares either is in by now
-// (sys/stat.h, wchar.h), and their include guards keep them from being read
-// again under this name.
-#define _stat64 struct _stat64
+typedef struct _stat64 XEBStat64;
 #else
-// The long status record. POSIX's struct stat already has a 64-bit size.
-typedef struct stat _stat64;
+typedef struct stat XEBStat64;
 #endif
 
 // ---------------------------------------------------------------------------
@@ -75,7 +71,7 @@ XEBPLATFORM_API HRESULT XEBMakePath(const XEBUnicodeString* folder, const XEBUni
 XEBPLATFORM_API HRESULT XEBFileStat(XEBUnicodeString* path, struct stat* record, int flags);
 
 // The same with the long record: a 64-bit st_size and st_ctime.
-XEBPLATFORM_API HRESULT XEBFileStat64(XEBUnicodeString* path, _stat64* record, int flags);
+XEBPLATFORM_API HRESULT XEBFileStat64(XEBUnicodeString* path, XEBStat64* record, int flags);
 
 // 0 when something is at path (the record is filled), -1 when nothing is or
 // the path cannot be asked about (record null included). A symbolic link
@@ -160,7 +156,8 @@ XEBPLATFORM_API HRESULT XEBOpenDirectory(const char* path, XEBDirectory* dir);
 // or sets *end to 1 when no entry is left (and writes no name). "." and ".."
 // come like other entries. A name that does not fit is never cut: the read
 // fails with 0x8007007A (ERROR_INSUFFICIENT_BUFFER) and the entry is skipped.
-XEBPLATFORM_API HRESULT XEBReadDirectory(XEBDirectory* dir, char* buffer, std::size_t size, int* end);
+XEBPLATFORM_API HRESULT XEBReadDirectory(XEBDirectory* dir, char* buffer, std::size_t size,
+                                         int* end);
 
 // Ends the enumeration and releases what it held; dir is then empty again
 // (impl null), and closing or reading it gives E_INVALIDARG.

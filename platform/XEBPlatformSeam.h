@@ -39,7 +39,7 @@ class XEBPLATFORM_API FileSystem {
   virtual HRESULT MakePath(XEBUnicodeString* folder, const XEBUnicodeString* name) = 0;
 
   virtual HRESULT FileStat(const XEBUnicodeString& path, struct stat& record, int flags) = 0;
-  virtual HRESULT FileStat64(const XEBUnicodeString& path, _stat64& record, int flags) = 0;
+  virtual HRESULT FileStat64(const XEBUnicodeString& path, XEBStat64& record, int flags) = 0;
   virtual XEBLibStatus GetFileInfo(const XEBUnicodeString& path, struct stat& record) = 0;
   virtual HRESULT FileAccess(const XEBUnicodeString& path, int mode, int flags) = 0;
   virtual HRESULT MakeDirectory(const XEBUnicodeString& path, int is_private) = 0;
@@ -76,7 +76,7 @@ class XEBPLATFORM_API FileSystemWrapper : public FileSystem {
   HRESULT FileStat(const XEBUnicodeString& path, struct stat& record, int flags) override {
     return target_.FileStat(path, record, flags);
   }
-  HRESULT FileStat64(const XEBUnicodeString& path, _stat64& record, int flags) override {
+  HRESULT FileStat64(const XEBUnicodeString& path, XEBStat64& record, int flags) override {
     return target_.FileStat64(path, record, flags);
   }
   XEBLibStatus GetFileInfo(const XEBUnicodeString& path, struct stat& record) override {

@@ -35,7 +35,7 @@ class RealFileSystem final : public FileSystem {
 
   // Per operating system.
   HRESULT FileStat(const XEBUnicodeString& path, struct stat& record, int flags) override;
-  HRESULT FileStat64(const XEBUnicodeString& path, _stat64& record, int flags) override;
+  HRESULT FileStat64(const XEBUnicodeString& path, XEBStat64& record, int flags) override;
   XEBLibStatus GetFileInfo(const XEBUnicodeString& path, struct stat& record) override;
   HRESULT FileAccess(const XEBUnicodeString& path, int mode, int flags) override;
   HRESULT MakeDirectory(const XEBUnicodeString& path, int is_private) override;

@@ -33,7 +33,7 @@ HRESULT XEBFileStat(XEBUnicodeString* path, struct stat* record, int flags) {
   return xeb::CurrentFileSystem().FileStat(*path, *record, flags);
 }
 
-HRESULT XEBFileStat64(XEBUnicodeString* path, _stat64* record, int flags) {
+HRESULT XEBFileStat64(XEBUnicodeString* path, XEBStat64* record, int flags) {
   if (path == nullptr || record == nullptr) return E_INVALIDARG;
   return xeb::CurrentFileSystem().FileStat64(*path, *record, flags);
 }

@@ -58,7 +58,7 @@ unsigned char HalvexFileServices::IsFileReadOnly(XEBUnicodeString& folder,
 
 HRESULT HalvexFileServices::GetFileSize(XEBUnicodeString& path, double& size_kib) {
   if (path.GetLengthInChar() == 0) return E_INVALIDARG;
-  _stat64 record{};
+  XEBStat64 record{};
   const HRESULT hr = XEBFileStat64(&path, &record, 1);
   if (FAILED(hr)) return hr;
   // Whole kibibytes, cut in integers before the conversion.
@@ -68,7 +68,7 @@ HRESULT HalvexFileServices::GetFileSize(XEBUnicodeString& path, double& size_kib
 
 HRESULT HalvexFileServices::GetFileDateOfCreation(XEBUnicodeString& path, XEBUnicodeString& date) {
   if (path.GetLengthInChar() == 0) return E_INVALIDARG;
-  _stat64 record{};
+  XEBStat64 record{};
   const HRESULT hr = XEBFileStat64(&path, &record, 1);
   if (FAILED(hr)) return hr;
   const XEBUnicodeString format("%m/%d/%y %H:%M");

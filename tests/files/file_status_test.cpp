@@ -50,7 +50,7 @@ struct StatusFake : xeb::FileSystemWrapper {
     record.st_mode = static_cast<mode_t>(mode);
     return stat_result;
   }
-  HRESULT FileStat64(const XEBUnicodeString& path, _stat64& record, int flags) override {
+  HRESULT FileStat64(const XEBUnicodeString& path, XEBStat64& record, int flags) override {
     ++stats;
     asked.push_back(Bytes(path));
     EXPECT_EQ(flags, 1);
@@ -361,7 +361,7 @@ TEST_F(FileStatusTest, SizeIsCutToWholeKibibytes) {
     EXPECT_EQ(size, kib);
   }
   XEBUnicodeString gone(Native(root_ + "/gone").c_str());
-  _stat64 record{};
+  XEBStat64 record{};
   const HRESULT expected = XEBFileStat64(&gone, &record, 1);
   ASSERT_LT(expected, 0);
   double size = 42.0;
@@ -373,7 +373,7 @@ TEST_F(FileStatusTest, CreationDateOfARealFileMatchesItsStatus) {
   const std::string path = Native(root_ + "/dated.txt");
   WriteFile(path, 1);
   XEBUnicodeString p(path.c_str());
-  _stat64 record{};
+  XEBStat64 record{};
   ASSERT_GE(XEBFileStat64(&p, &record, 1), 0);
   const XEBUnicodeString expected =
       XEBTime(static_cast<std::int64_t>(record.st_ctime)).ConvertToString("%m/%d/%y %H:%M", 0);

@@ -90,7 +90,7 @@ TEST_F(FileSystemTest, StatTellsFilesFoldersLinksAndMissingPathsApart) {
     struct stat record {};
     record.st_size = -7;
     EXPECT_EQ(XEBFileStat(&path, &record, c.flags), c.expected);
-    _stat64 record64{};
+    XEBStat64 record64{};
     EXPECT_EQ(XEBFileStat64(&path, &record64, c.flags), c.expected);
     if (c.expected != S_OK) {
       EXPECT_EQ(record.st_size, -7) << "record changed on failure";
@@ -120,7 +120,7 @@ TEST_F(FileSystemTest, StatReportsSizesBeyondFourGibibytes) {
   ASSERT_EQ(ftruncate(fd, static_cast<off_t>(size)), 0);
   close(fd);
   XEBUnicodeString path = UPath("big");
-  _stat64 record64{};
+  XEBStat64 record64{};
   ASSERT_EQ(XEBFileStat64(&path, &record64, 1), S_OK);
   EXPECT_EQ(record64.st_size, size);
   struct stat record {};
@@ -147,7 +147,7 @@ TEST_F(FileSystemTest, CreationTimeIsTheBirthTimeNotTheChangeTime) {
   ASSERT_EQ(utimensat(AT_FDCWD, Path("born").c_str(), old_times, 0), 0);
 
   XEBUnicodeString path = UPath("born");
-  _stat64 record{};
+  XEBStat64 record{};
   ASSERT_EQ(XEBFileStat64(&path, &record, 1), S_OK);
   EXPECT_EQ(record.st_ctim.tv_sec, birth->tv_sec);
   EXPECT_EQ(record.st_ctim.tv_nsec, static_cast<long>(birth->tv_nsec));
@@ -165,7 +165,7 @@ TEST(FileStatusTest, CreationTimeFallsBackToTheModificationTime) {
   struct stat plain {};
   ASSERT_EQ(stat(kNoBirth, &plain), 0);
   XEBUnicodeString path(kNoBirth);
-  _stat64 record{};
+  XEBStat64 record{};
   ASSERT_EQ(XEBFileStat64(&path, &record, 1), S_OK);
   EXPECT_EQ(record.st_ctime, plain.st_mtime);
 }

@@ -132,7 +132,7 @@ TEST_F(WindowsFileSystemTest, TheShortRecordRefusesFilesOfTwoGibibytesOrMore) {
     if (c.short_result == S_OK) {
       EXPECT_EQ(static_cast<std::int64_t>(record.st_size), c.size);
     }
-    _stat64 record64{};
+    XEBStat64 record64{};
     ASSERT_EQ(fs().FileStat64(Path(file), record64, 1), S_OK);
     EXPECT_EQ(record64.st_size, c.size);
     EXPECT_NE(record64.st_mode & _S_IFREG, 0);
@@ -151,7 +151,7 @@ TEST_F(WindowsFileSystemTest, StatusOfAFolderIgnoresTrailingSeparators) {
     struct stat record {};
     ASSERT_EQ(fs().FileStat(Path(path), record, 1), S_OK);
     EXPECT_NE(record.st_mode & _S_IFDIR, 0);
-    _stat64 record64{};
+    XEBStat64 record64{};
     EXPECT_EQ(fs().FileStat64(Path(path), record64, 1), S_OK);
     EXPECT_EQ(fs().GetFileInfo(Path(path), record), 0);
   }

@@ -65,7 +65,7 @@ HRESULT RealFileSystem::FileStat(const XEBUnicodeString& path, struct stat& reco
   return StatPath(path, record, flags);
 }
 
-HRESULT RealFileSystem::FileStat64(const XEBUnicodeString& path, _stat64& record, int flags) {
+HRESULT RealFileSystem::FileStat64(const XEBUnicodeString& path, XEBStat64& record, int flags) {
   return StatPath(path, record, flags);
 }
 

@@ -21,18 +21,18 @@ namespace {
 constexpr int kFollowFinalLink = 1;
 
 // The long status of path; fails with a result code.
-HRESULT StatPath(const XEBUnicodeString& path, _stat64& record) {
+HRESULT StatPath(const XEBUnicodeString& path, XEBStat64& record) {
   std::wstring wide;
   if (!win::ToWide(path, wide)) return win::ResultFromWin32(ERROR_INVALID_NAME);
   wide = win::WithoutTrailingSeparators(std::move(wide));
-  _stat64 out{};
+  XEBStat64 out{};
   if (_wstat64(wide.c_str(), &out) != 0) return win::ResultFromErrno(errno);
   record = out;
   return S_OK;
 }
 
 // The short record of a long one, or EOVERFLOW when the size does not fit.
-int ToShort(const _stat64& in, struct stat& out) {
+int ToShort(const XEBStat64& in, struct stat& out) {
   if (in.st_size < 0 || in.st_size > std::numeric_limits<_off_t>::max()) return EOVERFLOW;
   struct stat record {};
   record.st_dev = in.st_dev;
@@ -54,20 +54,20 @@ int ToShort(const _stat64& in, struct stat& out) {
 
 HRESULT RealFileSystem::FileStat(const XEBUnicodeString& path, struct stat& record, int flags) {
   if (flags != 0 && flags != kFollowFinalLink) return E_INVALIDARG;
-  _stat64 full{};
+  XEBStat64 full{};
   const HRESULT hr = StatPath(path, full);
   if (FAILED(hr)) return hr;
   if (const int error = ToShort(full, record); error != 0) return win::ResultFromErrno(error);
   return S_OK;
 }
 
-HRESULT RealFileSystem::FileStat64(const XEBUnicodeString& path, _stat64& record, int flags) {
+HRESULT RealFileSystem::FileStat64(const XEBUnicodeString& path, XEBStat64& record, int flags) {
   if (flags != 0 && flags != kFollowFinalLink) return E_INVALIDARG;
   return StatPath(path, record);
 }
 
 XEBLibStatus RealFileSystem::GetFileInfo(const XEBUnicodeString& path, struct stat& record) {
-  _stat64 full{};
+  XEBStat64 full{};
   if (FAILED(StatPath(path, full))) return -1;
   // Something is there even when its size does not fit the record: the
   // record then says the largest size it can.
