@@ -5,45 +5,58 @@
 
 namespace halvexfs {
 
-std::string ResultName(HRESULT hr) {
-  switch (hr) {
-    case S_OK:
-      return "S_OK";
-    case S_FALSE:
-      return "S_FALSE";
-    case E_FAIL:
-      return "E_FAIL";
-    case E_INVALIDARG:
-      return "E_INVALIDARG";
-    case E_OUTOFMEMORY:
-      return "E_OUTOFMEMORY";
-    case XEB_E_BUFFER_OVERFLOW:
-      return "ERROR_BUFFER_OVERFLOW";
-    default:
-      break;
+namespace {
+
+struct KnownResult {
+  HRESULT code;
+  const char* name;
+  const char* words;
+};
+
+// The codes the services and the platform give, with what they mean.
+constexpr KnownResult kKnownResults[] = {
+    {S_OK, "S_OK", "success"},
+    {S_FALSE, "S_FALSE", "success with a negative answer"},
+    {E_FAIL, "E_FAIL", "the operation failed"},
+    {E_INVALIDARG, "E_INVALIDARG", "an input was refused"},
+    {E_OUTOFMEMORY, "E_OUTOFMEMORY", "memory could not be obtained"},
+    {XEB_E_BUFFER_OVERFLOW, "ERROR_BUFFER_OVERFLOW",
+     "the file's status does not fit the short status record"},
+    {static_cast<HRESULT>(0x80070002L), "ERROR_FILE_NOT_FOUND", "no such file or folder"},
+    {static_cast<HRESULT>(0x80070003L), "ERROR_PATH_NOT_FOUND",
+     "a folder on the path does not exist"},
+    {static_cast<HRESULT>(0x80070005L), "ERROR_ACCESS_DENIED", "access is denied"},
+    {static_cast<HRESULT>(0x80070070L), "ERROR_DISK_FULL", "no space is left on the device"},
+    {static_cast<HRESULT>(0x8007007AL), "ERROR_INSUFFICIENT_BUFFER",
+     "a name does not fit the buffer"},
+    {static_cast<HRESULT>(0x8007007BL), "ERROR_INVALID_NAME", "the name is not valid"},
+    {static_cast<HRESULT>(0x80070091L), "ERROR_DIR_NOT_EMPTY", "the folder is not empty"},
+    {static_cast<HRESULT>(0x800700B7L), "ERROR_ALREADY_EXISTS", "it exists already"},
+    {static_cast<HRESULT>(0x800700CEL), "ERROR_FILENAME_EXCED_RANGE", "the name is too long"},
+};
+
+const KnownResult* Find(HRESULT hr) {
+  for (const KnownResult& known : kKnownResults) {
+    if (known.code == hr) return &known;
   }
+  return nullptr;
+}
+
+std::string Hex(HRESULT hr) {
   char hex[16];
   std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(hr));
   return hex;
 }
 
+}  // namespace
+
+std::string ResultName(HRESULT hr) {
+  const KnownResult* known = Find(hr);
+  return known != nullptr ? known->name : Hex(hr);
+}
+
 std::string ResultWords(HRESULT hr) {
-  switch (hr) {
-    case S_OK:
-      return "success";
-    case S_FALSE:
-      return "success with a negative answer";
-    case E_FAIL:
-      return "the operation failed";
-    case E_INVALIDARG:
-      return "an input was refused";
-    case E_OUTOFMEMORY:
-      return "memory could not be obtained";
-    case XEB_E_BUFFER_OVERFLOW:
-      return "the file's status does not fit the short status record";
-    default:
-      break;
-  }
+  if (const KnownResult* known = Find(hr)) return known->words;
   // Codes of the form 0x8007xxxx carry an operating-system error number.
   if ((static_cast<unsigned>(hr) & 0xFFFF0000u) == 0x80070000u) {
     return "system error " + std::to_string(static_cast<unsigned>(hr) & 0xFFFFu);
@@ -53,10 +66,11 @@ std::string ResultWords(HRESULT hr) {
 
 void Tool::Report(const std::string& command, HRESULT hr, const std::string& what) {
   if (FAILED(hr)) {
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(hr));
-    std::cerr << "halvexfs: " << command << ": " << ResultName(hr) << " (" << hex
-              << "): " << (what.empty() ? ResultWords(hr) : what) << "\n";
+    // An unnamed code is its hexadecimal form already: give it once.
+    const std::string name = ResultName(hr);
+    const std::string hex = Hex(hr);
+    std::cerr << "halvexfs: " << command << ": " << name << (name == hex ? "" : " (" + hex + ")")
+              << ": " << (what.empty() ? ResultWords(hr) : what) << "\n";
     exit_status = kExitFailure;
   } else if (hr == S_FALSE && exit_status == kExitOk) {
     exit_status = kExitNo;
