@@ -118,7 +118,9 @@ XEBPLATFORM_API HRESULT _XEBCreateDirectory(const XEBUnicodeString& path, int is
 XEBPLATFORM_API HRESULT XEBRemoveDirectoryR(XEBUnicodeString* path);
 
 // Removes base/relative with everything in it, where relative is one or more
-// components separated by '/' or '\' (no empty, "." or ".." component). The
+// components separated by the native separators ('/' on POSIX, where '\' is
+// an ordinary file-name character; '\' or '/' on Windows), with no empty,
+// "." or ".." component. The
 // components are resolved beneath a handle on base, one at a time and without
 // following any link, so that nothing outside base can be reached even when a
 // link is planted on the way; a component that is a link is refused with

@@ -299,6 +299,18 @@ TEST_F(TempDeletionTest, DeletesOnlyInsideTheTemporaryDirectory) {
   for (const Case& c : cases) Check(c, false);
 }
 
+#if !defined(_WIN32)
+// On POSIX a backslash is part of a name: deleting TMP/a\b removes that
+// folder, never TMP/a/b.
+TEST_F(TempDeletionTest, ABackslashInANameIsNoSeparator) {
+  std::filesystem::create_directories(temp_ + "/a/b");
+  std::filesystem::create_directory(temp_ + "/a\\b");
+  EXPECT_EQ(HalvexFileServices::DeleteTemporaryFolder((temp_ + "/a\\b").c_str()), S_OK);
+  EXPECT_FALSE(Exists(temp_ + "/a\\b"));
+  EXPECT_TRUE(Exists(temp_ + "/a/b"));
+}
+#endif
+
 // Links are removed as links, never followed, and a path that is itself a
 // link is refused.
 TEST_F(TempDeletionTest, LinksAreNeverFollowed) {

@@ -375,14 +375,18 @@ TEST_F(FileSystemTest, RemoveDirectoryRefusesWhatIsNotAFolderOfItsOwn) {
 }
 
 TEST_F(FileSystemTest, RemoveBeneathRemovesTheLastComponent) {
-  for (const char* relative : {"a/b", "a\\b"}) {
-    SCOPED_TRACE(relative);
-    MakeTree(Path("a/b"));
-    WriteFile(Path("a/keep"));
-    EXPECT_EQ(XEBRemoveDirectoryBeneath(XEBUnicodeString(dir_.path().c_str()), relative), S_OK);
-    EXPECT_FALSE(Exists(Path("a/b")));
-    EXPECT_TRUE(Exists(Path("a/keep")));
-  }
+  MakeTree(Path("a/b"));
+  WriteFile(Path("a/keep"));
+  EXPECT_EQ(XEBRemoveDirectoryBeneath(XEBUnicodeString(dir_.path().c_str()), "a/b"), S_OK);
+  EXPECT_FALSE(Exists(Path("a/b")));
+  EXPECT_TRUE(Exists(Path("a/keep")));
+
+  // A backslash is part of a name here, not a separator.
+  MakeTree(Path("a/b"));
+  fs::create_directory(Path("a\\b"));
+  EXPECT_EQ(XEBRemoveDirectoryBeneath(XEBUnicodeString(dir_.path().c_str()), "a\\b"), S_OK);
+  EXPECT_FALSE(Exists(Path("a\\b")));
+  EXPECT_TRUE(Exists(Path("a/b")));
   fs::create_directory(Path("single"));
   EXPECT_EQ(XEBRemoveDirectoryBeneath(XEBUnicodeString(dir_.path().c_str()), "single"), S_OK);
   EXPECT_FALSE(Exists(Path("single")));
@@ -413,8 +417,7 @@ TEST_F(FileSystemTest, RemoveBeneathRefusesBadComponents) {
   WriteFile(Path("base/a/b/canary"));
   WriteFile(Path("canary"));
   const XEBUnicodeString base = UPath("base/a");
-  for (const char* relative :
-       {"", ".", "..", "b/..", "../a", "b/.", "b//x", "/b", "b/", "\\b", "b\\..", "..\\a"}) {
+  for (const char* relative : {"", ".", "..", "b/..", "../a", "b/.", "b//x", "/b", "b/"}) {
     SCOPED_TRACE(relative);
     EXPECT_EQ(XEBRemoveDirectoryBeneath(base, relative), E_INVALIDARG);
   }

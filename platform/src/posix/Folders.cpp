@@ -203,12 +203,13 @@ HRESULT RealFileSystem::RemoveDirectoryBeneath(const XEBUnicodeString& base,
   const char* base_path = posix::NativePath(base);
   const char* relative_path = posix::NativePath(relative);
   if (base_path == nullptr || relative_path == nullptr) return E_INVALIDARG;
-  // The components of relative, separated by either slash.
+  // The components of relative. On POSIX the backslash is an ordinary
+  // file-name character: only the slash separates.
   std::vector<std::string> components;
   const std::string rel = relative_path;
   std::size_t start = 0;
   for (;;) {
-    const std::size_t end = rel.find_first_of("/\\", start);
+    const std::size_t end = rel.find('/', start);
     components.push_back(rel.substr(start, end == std::string::npos ? end : end - start));
     if (IsBadComponent(components.back())) return E_INVALIDARG;
     if (end == std::string::npos) break;
