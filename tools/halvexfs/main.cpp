@@ -56,6 +56,9 @@ int main(int argc, char** argv) {
       "Exit status: 0 success, 1 a negative answer, 2 a failure or bad usage.",
       "halvexfs"};
   app.set_version_flag("--version", std::string("halvexfs ") + HFS_VERSION);
+  // CLI11 takes /name for an option on Windows by default; here a leading
+  // slash starts a path (\srv or /srv on the current drive) on every platform.
+  app.allow_windows_style_options(false);
   app.add_flag("--tsv", tool.tsv, "print tables tab-separated with a header line, for scripts");
   app.require_subcommand(1);
 
