@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
       "halvexfs"};
   app.set_version_flag("--version", std::string("halvexfs ") + HFS_VERSION);
   // CLI11 takes /name for an option on Windows by default; here a leading
-  // slash starts a path (\srv or /srv on the current drive) on every platform.
+  // slash starts a path on every platform (/srv/data: on Windows, a folder at
+  // the root of the current drive).
   app.allow_windows_style_options(false);
   app.add_flag("--tsv", tool.tsv, "print tables tab-separated with a header line, for scripts");
   app.require_subcommand(1);
