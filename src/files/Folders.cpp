@@ -37,10 +37,8 @@ HRESULT CreateChainFolder(const XEBUnicodeString& path) {
   return SUCCEEDED(hr) || hr == kAlreadyExists ? S_OK : E_FAIL;
 }
 
-struct TempDirectoryDeleter {
-  void operator()(XEBUnicodeString* s) const { delete s; }
-};
-using OwnedString = std::unique_ptr<XEBUnicodeString, TempDirectoryDeleter>;
+// The temporary directory's string, which the platform hands over.
+using OwnedString = std::unique_ptr<XEBUnicodeString>;
 
 // A path taken apart lexically: its root (leading separators, and a drive on
 // Windows) and its components, with empty and "." components dropped and each

@@ -17,6 +17,7 @@
 #include "platform/XEBFileSystem.h"
 #include "platform/XEBPlatformSeam.h"
 #include "platform/XEBTime.h"
+#include "support/MarchClock.h"
 
 namespace {
 
@@ -170,35 +171,17 @@ TEST(FileStatusSeamTest, SizeAndDatePassPositiveSuccessCodesOnAndLeaveOutputsOnF
   EXPECT_EQ(Bytes(date), "before");
 }
 
-// Turns one known instant into 5 March 2024, 14:07 local time.
-struct MarchClock : xeb::ClockWrapper {
-  MarchClock() : ClockWrapper(xeb::DefaultClock()) {}
-  std::int64_t seen = -1;
-  bool ToLocalTime(std::int64_t seconds, std::tm& local) override {
-    seen = seconds;
-    local = std::tm{};
-    local.tm_year = 124;
-    local.tm_mon = 2;
-    local.tm_mday = 5;
-    local.tm_hour = 14;
-    local.tm_min = 7;
-    local.tm_wday = 2;
-    local.tm_yday = 64;
-    return true;
-  }
-};
-
 TEST(FileStatusSeamTest, CreationDateIsRenderedFromTheStatusCreationTime) {
   StatusFake fake;
   fake.stat_result = 3;
   fake.ctime = 1709647620;
-  MarchClock clock;
+  hfs_test::MarchClock clock;
   xeb::ScopedService<xeb::FileSystem> guard(fake);
   xeb::ScopedService<xeb::Clock> clock_guard(clock);
   XEBUnicodeString path("/srv/a.prt"), date("old text");
   EXPECT_EQ(HalvexFileServices::GetFileDateOfCreation(path, date), 3);
   EXPECT_EQ(Bytes(date), "03/05/24 14:07");
-  EXPECT_EQ(clock.seen, 1709647620);
+  EXPECT_EQ(clock.asked, 1709647620);
 }
 
 TEST(FileStatusSeamTest, PathAvailability) {

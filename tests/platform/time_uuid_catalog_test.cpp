@@ -16,6 +16,7 @@
 #include "platform/XEBPlatformSeam.h"
 #include "platform/XEBTime.h"
 #include "platform/XEBUuid.h"
+#include "support/MarchClock.h"
 #include "support/ScopedEnv.h"
 #include "support/ScopedTempDir.h"
 
@@ -81,23 +82,8 @@ TEST(TimeTest, KeepsTheFormatTextAndGrowsForLongResults) {
   EXPECT_EQ(Render(1709647620, ""), "");
 }
 
-struct FixedClock : xeb::Clock {
-  bool ok = true;
-  std::int64_t asked = 0;
-  bool ToLocalTime(std::int64_t seconds, std::tm& local) override {
-    asked = seconds;
-    local = std::tm{};
-    local.tm_year = 124;  // 2024
-    local.tm_mon = 2;
-    local.tm_mday = 5;
-    local.tm_hour = 14;
-    local.tm_min = 7;
-    return ok;
-  }
-};
-
 TEST(TimeTest, TakesTheCalendarFromTheCurrentClock) {
-  FixedClock clock;
+  hfs_test::MarchClock clock;
   const xeb::ScopedService<xeb::Clock> guard(clock);
   EXPECT_EQ(Render(42, "%m/%d/%y %H:%M"), "03/05/24 14:07");
   EXPECT_EQ(clock.asked, 42);
