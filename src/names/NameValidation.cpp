@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -16,58 +17,48 @@ namespace {
 // The longest full path allowed has kMaxFullPath - 1 characters.
 constexpr std::int64_t kMaxFullPath = 260;
 
-// The table's characters as UTF-16 units, made once per call rather than once
-// per character of the name.
-std::array<char16_t, hfs::SpecialCharTable.size()> SpecialUnits() {
-  std::array<char16_t, hfs::SpecialCharTable.size()> units{};
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    units[i] = XEBUnicodeChar(hfs::SpecialCharTable[i][0]).Unit();
-  }
+// The table's characters as UTF-16 units, made once.
+const std::array<char16_t, hfs::SpecialCharTable.size()>& SpecialUnits() {
+  static const auto units = [] {
+    std::array<char16_t, hfs::SpecialCharTable.size()> made{};
+    for (std::size_t i = 0; i < made.size(); ++i) {
+      made[i] = XEBUnicodeChar(hfs::SpecialCharTable[i][0]).Unit();
+    }
+    return made;
+  }();
   return units;
+}
+
+bool IsSpecial(char16_t unit) {
+  const auto& special = SpecialUnits();
+  return std::find(special.begin(), special.end(), unit) != special.end();
 }
 
 }  // namespace
 
 HRESULT HalvexFileServices::XEBCheckSpecialChar(const XEBUnicodeString& brief_name) {
-  if (brief_name.GetLengthInChar() <= 0) return S_OK;
   const std::u16string& units = brief_name.Utf16();
-  for (const char* entry : hfs::SpecialCharTable) {
-    if (units.find(XEBUnicodeChar(entry[0]).Unit()) != std::u16string::npos) return E_FAIL;
-  }
-  return S_OK;
+  return std::any_of(units.begin(), units.end(), IsSpecial) ? E_FAIL : S_OK;
 }
 
 HRESULT HalvexFileServices::XEBRemoveSpecialChar(const XEBUnicodeString& brief_name,
                                                  XEBUnicodeString& cleaned_name) {
   const int size = brief_name.GetLengthInChar();
   if (size <= 0) return S_OK;
-  // One pass drops every forbidden character, then the spaces at both ends
-  // go; the same text as stripping each character in turn, without a text
-  // per character.
+  // One pass drops every forbidden character (the same text as stripping
+  // each in turn), then the spaces at both ends go.
   const std::u16string& units = brief_name.Utf16();
-  const char16_t space = XEBUnicodeChar(' ').Unit();
-  const auto special = SpecialUnits();
   std::u16string kept;
   kept.reserve(units.size());
-  bool removed = false;
-  for (const char16_t unit : units) {
-    if (std::find(special.begin(), special.end(), unit) != special.end()) {
-      removed = true;
-    } else {
-      kept.push_back(unit);
-    }
-  }
-  const std::size_t first = kept.find_first_not_of(space);
-  if (first == std::u16string::npos) {
-    kept.clear();
-  } else {
-    kept.erase(kept.find_last_not_of(space) + 1);
-    kept.erase(0, first);
-  }
+  std::copy_if(units.begin(), units.end(), std::back_inserter(kept),
+               [](char16_t unit) { return !IsSpecial(unit); });
+  const bool removed = kept.size() < units.size();
+  XEBUnicodeString cleaned =
+      XEBUnicodeString::FromUtf16(std::move(kept)).Strip(XEBStripBoth, XEBUnicodeChar(' '));
   // Decided before the assignment: the cleaned name may be the brief name
   // itself.
-  const bool unchanged = !removed && kept.size() >= static_cast<std::size_t>(size);
-  cleaned_name = XEBUnicodeString::FromUtf16(std::move(kept));
+  const bool unchanged = !removed && cleaned.GetLengthInChar() >= size;
+  cleaned_name = std::move(cleaned);
   return unchanged ? S_FALSE : S_OK;
 }
 
