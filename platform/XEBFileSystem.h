@@ -152,7 +152,15 @@ struct XEBDirectory {
 
 // Opens the folder at path (narrow, UTF-8 as ConvertToChar gives it); dir is
 // filled only on success, and then must be closed with XEBCloseDirectory.
+// Narrow text ends at its first NUL, so this form cannot tell a path that was
+// cut there: a path held in a text goes through the form below.
 XEBPLATFORM_API HRESULT XEBOpenDirectory(const char* path, XEBDirectory* dir);
+
+// The same for a path held in a text: E_INVALIDARG, before the system is
+// asked anything, when the text holds a NUL anywhere (its narrow form would
+// end there and name another folder: "T/secret" for "T/secret<NUL>/../x").
+// The text's own narrow form is not made; the call converts on the stack.
+XEBPLATFORM_API HRESULT XEBOpenDirectory(const XEBUnicodeString& path, XEBDirectory* dir);
 
 // Writes the next entry's name, NUL-terminated, into buffer of size bytes,
 // or sets *end to 1 when no entry is left (and writes no name). "." and ".."
