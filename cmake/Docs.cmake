@@ -1,8 +1,12 @@
 # The reference manual: Doxygen over the installed headers. The docs target
 # fails on any warning, an undocumented public member included; its main page
 # is the README's "Using the library" section.
-find_package(Doxygen REQUIRED)
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
+find_package(Doxygen)
+find_package(Python3 COMPONENTS Interpreter)
+if(NOT DOXYGEN_FOUND OR NOT Python3_Interpreter_FOUND)
+  message(STATUS "No docs target: Doxygen or Python 3 is missing (scripts/install-deps.sh test)")
+  return()
+endif()
 
 file(GLOB HFS_DOCS_HEADER_LIST CONFIGURE_DEPENDS
      ${PROJECT_SOURCE_DIR}/include/*.h ${PROJECT_SOURCE_DIR}/platform/*.h)
