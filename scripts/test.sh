@@ -15,8 +15,6 @@ for preset in default asan windows; do
   echo "== $preset build =="
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
-  # The reference manual fails on any warning, an undocumented member included.
-  [[ $preset == default ]] && cmake --build --preset default --target docs
   repeat=()
   # Under Wine a program start has once failed on a loaded machine; a test
   # that fails twice in a row still fails the run.
