@@ -43,7 +43,7 @@ XEBUnicodeString WithNul(const XEBUnicodeString& path, std::size_t at, const std
 // A file system that records every call reaching the system: a path refused
 // for its NUL must never get there.
 struct CountingFileSystem : xeb::FileSystemWrapper {
-  CountingFileSystem() : FileSystemWrapper(xeb::DefaultFileSystem()) {}
+  CountingFileSystem() : FileSystemWrapper(xeb::Default<xeb::FileSystem>()) {}
   int opens = 0;
   std::string opened;
   HRESULT OpenDirectory(const char* path, XEBDirectory& dir) override {

@@ -19,7 +19,7 @@
 #include <limits>
 #include <string_view>
 
-#include "RealFileSystem.h"
+#include "RealServices.h"
 #include "windows/WidePath.h"
 #include "windows/WinSupport.h"
 
