@@ -60,7 +60,6 @@ std::size_t DecodeSequence(const unsigned char* p, std::size_t avail, std::uint3
   return len;
 }
 
-
 }  // namespace
 
 void AppendNarrow(std::string_view narrow, std::u16string& out) {

@@ -251,9 +251,9 @@ TEST_F(DirectoryListingTest, AFolderTextWithANulListsNothing) {
     EXPECT_EQ(names.Size(), 0);
     EXPECT_EQ(counting.opens, 0) << counting.opened_path;
     // The real file system refuses it too.
-    EXPECT_EQ(HalvexFileServices::GetFileNames(XEBUnicodeString::FromUtf16(units + tail), filter,
-                                               names),
-              E_INVALIDARG);
+    EXPECT_EQ(
+        HalvexFileServices::GetFileNames(XEBUnicodeString::FromUtf16(units + tail), filter, names),
+        E_INVALIDARG);
     EXPECT_EQ(names.Size(), 0);
   }
 }

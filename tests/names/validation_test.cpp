@@ -204,8 +204,7 @@ TEST(CheckFilePathLengthTest, NeverCutsASurrogatePairInHalf) {
     SCOPED_TRACE(c.label);
     XEBUnicodeString folder("/srvx"), extension("txt"), shortened;
     XEBUnicodeString name(c.name.c_str());
-    ASSERT_EQ(HalvexFileServices::CheckFilePathLength(folder, name, extension, shortened),
-              S_FALSE);
+    ASSERT_EQ(HalvexFileServices::CheckFilePathLength(folder, name, extension, shortened), S_FALSE);
     EXPECT_EQ(shortened.Utf16(), name.Utf16().substr(0, static_cast<std::size_t>(c.kept_units)));
     const char16_t last = shortened.Utf16().back();
     EXPECT_FALSE(last >= 0xD800 && last <= 0xDBFF) << "ends in the first half of a pair";

@@ -28,8 +28,8 @@ TEST(ListIndexDeathTest, AnIndexOutsideTheListStopsTheProgram) {
   XEBListValXEBUnicodeString no_names;
   for (int index : {0, -1, 4, -2147483647 - 1, 2147483647}) {
     SCOPED_TRACE(index);
-    const std::string names_message =
-        "XEBListValXEBUnicodeString: index " + std::to_string(index) + " is outside 1..Size.., size 3";
+    const std::string names_message = "XEBListValXEBUnicodeString: index " + std::to_string(index) +
+                                      " is outside 1..Size.., size 3";
     const std::string values_message =
         "XEBRawCollint: index " + std::to_string(index) + " is outside 1..Size.., size 3";
     EXPECT_DEATH(names[index].Reset(), names_message);
@@ -70,7 +70,8 @@ TEST(ListRangeTest, ARangeForWalksTheElementsInOrder) {
 
   // Empty lists walk nothing.
   int steps = 0;
-  for (const XEBUnicodeString& name : XEBListValXEBUnicodeString()) steps += name.GetLengthInChar() + 1;
+  for (const XEBUnicodeString& name : XEBListValXEBUnicodeString())
+    steps += name.GetLengthInChar() + 1;
   for (int v : XEBRawCollint()) steps += v + 1;
   EXPECT_EQ(steps, 0);
 }

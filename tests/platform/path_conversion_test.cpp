@@ -3,7 +3,6 @@
 // and leaves the caller's text alone; on Windows a long absolute path goes in
 // its long form.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -141,9 +140,9 @@ TEST_F(PathConversionTest, ANulAnywhereStopsThePathBeforeTheSystem) {
       CountingFileSystem counting;
       const xeb::ScopedService<xeb::FileSystem> installed(counting);
       const std::size_t made_at = where.at == inside ? made.Utf16().size() - 2 : where.at;
-      EXPECT_EQ(call.call(WithNul(secret, where.at, where.tail),
-                          WithNul(made, made_at, where.tail)),
-                E_INVALIDARG);
+      EXPECT_EQ(
+          call.call(WithNul(secret, where.at, where.tail), WithNul(made, made_at, where.tail)),
+          E_INVALIDARG);
       EXPECT_EQ(counting.opens, 0) << counting.opened;
       EXPECT_TRUE(fs::exists(dir_.path() / "secret" / "plan.txt"));
       EXPECT_FALSE(fs::exists(dir_.path() / "made"));
@@ -243,8 +242,8 @@ TEST(LongPathFormTest, LongAbsolutePathsTakeTheLongForm) {
   };
   const Case cases[] = {
       {"a drive path", L"C:\\" + a200 + L"\\" + b100, L"\\\\?\\C:\\" + a200 + L"\\" + b100},
-      {"slashes, dots and doubled separators",
-       L"C:/" + a200 + L"/./x/..//" + b100, L"\\\\?\\C:\\" + a200 + L"\\" + b100},
+      {"slashes, dots and doubled separators", L"C:/" + a200 + L"/./x/..//" + b100,
+       L"\\\\?\\C:\\" + a200 + L"\\" + b100},
       {"a UNC path", L"\\\\srv\\share\\" + a200 + L"\\" + b100,
        L"\\\\?\\UNC\\srv\\share\\" + a200 + L"\\" + b100},
       {"already in the long form", L"\\\\?\\C:\\" + a200 + L"\\" + b100,
@@ -275,7 +274,8 @@ TEST(LongPathFormTest, TheLongFormStartsAtTheShortestLimit) {
     const std::wstring expected = c.long_form ? L"\\\\?\\" + given : given;
     EXPECT_TRUE(path.view() == expected);
     // Narrow text and platform texts convert alike.
-    const XEBUnicodeString text = XEBUnicodeString::FromUtf16(std::u16string(given.begin(), given.end()));
+    const XEBUnicodeString text =
+        XEBUnicodeString::FromUtf16(std::u16string(given.begin(), given.end()));
     EXPECT_TRUE(xeb::win::WidePath(text).view() == expected);
     EXPECT_TRUE(xeb::win::WidePath(std::string_view(text.ConvertToChar())).view() == expected);
   }
@@ -297,7 +297,9 @@ TEST_F(PathConversionTest, ATreeBeyondTheClassicLimitWorksThroughEveryService) {
     chain.push_back(path);
   }
   for (const std::wstring& folder : chain) {
-    ASSERT_EQ(_XEBCreateDirectory(XEBUnicodeString::FromUtf16(std::u16string(folder.begin(), folder.end()))), S_OK);
+    ASSERT_EQ(_XEBCreateDirectory(
+                  XEBUnicodeString::FromUtf16(std::u16string(folder.begin(), folder.end()))),
+              S_OK);
   }
   XEBUnicodeString deepest = XEBUnicodeString::FromUtf16(std::u16string(path.begin(), path.end()));
   struct stat record {};
@@ -306,7 +308,8 @@ TEST_F(PathConversionTest, ATreeBeyondTheClassicLimitWorksThroughEveryService) {
   XEBDirectory dir;
   ASSERT_EQ(XEBOpenDirectory(deepest, &dir), S_OK);
   XEBCloseDirectory(&dir);
-  XEBUnicodeString top = XEBUnicodeString::FromUtf16(std::u16string(chain[0].begin(), chain[0].end()));
+  XEBUnicodeString top =
+      XEBUnicodeString::FromUtf16(std::u16string(chain[0].begin(), chain[0].end()));
   EXPECT_EQ(XEBRemoveDirectoryR(&top), S_OK);
   EXPECT_EQ(XEBFileStat(&top, &record, 1), static_cast<HRESULT>(0x80070002L));
 }

@@ -370,7 +370,8 @@ TEST_F(LinkTest, StatusDescribesALinkItselfOnlyWhenAskedTo) {
       continue;
     }
     ++tried;
-    struct stat itself {}, followed {};
+    struct stat itself {
+    }, followed{};
     ASSERT_EQ(fs().FileStat(Path(link), itself, 0), S_OK);
     EXPECT_EQ(itself.st_mode & kTypeBits, kLinkType);
     ASSERT_EQ(fs().FileStat(Path(link), followed, 1), S_OK);

@@ -15,9 +15,9 @@
 
 #include <limits>
 
+#include "NarrowPath.h"
 #include "RealServices.h"
 #include "posix/PosixError.h"
-#include "NarrowPath.h"
 
 namespace xeb {
 namespace {

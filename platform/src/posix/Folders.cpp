@@ -18,9 +18,9 @@
 #include <string_view>
 #include <vector>
 
+#include "NarrowPath.h"
 #include "RealServices.h"
 #include "posix/PosixError.h"
-#include "NarrowPath.h"
 
 namespace xeb {
 namespace {

@@ -85,10 +85,9 @@ HRESULT QueryEntry(const win::WidePath& path, bool follow, Entry& entry) {
     entry.link = IsReparseTagNameSurrogate(found.dwReserved0);
     return S_OK;
   }
-  const HANDLE target =
-      CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE target = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (target == INVALID_HANDLE_VALUE) return StatusFailure(GetLastError());
   BY_HANDLE_FILE_INFORMATION info{};
   const BOOL described = GetFileInformationByHandle(target, &info);

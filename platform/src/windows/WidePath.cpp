@@ -31,8 +31,8 @@ std::wstring_view WithoutTrailing(std::wstring_view path) {
 
 bool TakesLongForm(std::wstring_view path) {
   if (IsLongOrDeviceForm(path)) return false;
-  const bool drive = path.size() >= 3 && IsDriveLetter(path[0]) && path[1] == L':' &&
-                     IsSlash(path[2]);
+  const bool drive =
+      path.size() >= 3 && IsDriveLetter(path[0]) && path[1] == L':' && IsSlash(path[2]);
   const bool unc = path.size() >= 3 && IsSlash(path[0]) && IsSlash(path[1]) && !IsSlash(path[2]);
   return drive || unc;
 }
@@ -41,8 +41,8 @@ std::wstring LongPathForm(std::wstring_view path) {
   std::wstring given(path);
   if (!TakesLongForm(given)) return given;
   std::wstring full(given.size() + 1, L'\0');
-  DWORD length = GetFullPathNameW(given.c_str(), static_cast<DWORD>(full.size()), full.data(),
-                                  nullptr);
+  DWORD length =
+      GetFullPathNameW(given.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
   if (length >= full.size()) {  // too small: length is the size needed
     full.assign(length, L'\0');
     length = GetFullPathNameW(given.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
