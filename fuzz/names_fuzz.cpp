@@ -94,7 +94,7 @@ void CheckValidation(XEBUnicodeString& name, const std::u16string& in) {
 
   XEBUnicodeString cleaned("untouched");
   const HRESULT removed = HalvexFileServices::XEBRemoveSpecialChar(name, cleaned);
-  const std::u16string& out = cleaned.Utf16();
+  const std::u16string_view out = cleaned.Utf16();
   if (in.empty()) {
     Require(removed == S_OK && out == u"untouched", "an empty name leaves the output alone", in);
   } else {
@@ -111,7 +111,7 @@ void CheckValidation(XEBUnicodeString& name, const std::u16string& in) {
   XEBUnicodeString folder = name, file = name, shortened("untouched");
   const HRESULT fit = HalvexFileServices::CheckFilePathLength(folder, file, extension, shortened);
   const std::size_t folder_part = in.size() + (in.empty() || in.back() != u'\\' ? 1 : 0);
-  const std::u16string& e = extension.Utf16();
+  const std::u16string_view e = extension.Utf16();
   const std::size_t extension_part = e.size() + (e.empty() || e.front() != u'.' ? 1 : 0);
   if (fit == S_FALSE) {
     Require(folder_part + shortened.Utf16().size() + extension_part == 259 &&

@@ -177,8 +177,10 @@ XEBPLATFORM_API HRESULT XEBOpenDirectory(const XEBUnicodeString& path, XEBDirect
 // or sets *end to 1 when no entry is left (and writes no name). "." and ".."
 // come like other entries. A name that does not fit is never cut: the read
 // fails with 0x8007007A (ERROR_INSUFFICIENT_BUFFER) and the entry is skipped.
+// When length is given, it receives the name's byte count (the NUL left out;
+// 0 when no name is written), which the enumeration knows already.
 XEBPLATFORM_API HRESULT XEBReadDirectory(XEBDirectory* dir, char* buffer, std::size_t size,
-                                         int* end);
+                                         int* end, std::size_t* length = nullptr);
 
 // Ends the enumeration and releases what it held; dir is then empty again
 // (impl null), and closing or reading it gives E_INVALIDARG.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
 #include "platform/XEBFileSystem.h"
 #include "platform/XEBPlatformExport.h"
@@ -35,6 +36,17 @@ class XEBPLATFORM_API FileSystem {
   virtual HRESULT GetTempDirectory(XEBUnicodeString*& temp) = 0;
   virtual HRESULT OpenDirectory(const char* path, XEBDirectory& dir) = 0;
   virtual HRESULT ReadDirectory(XEBDirectory& dir, char* buffer, std::size_t size, int& end) = 0;
+  // ReadDirectory that also sets length to the name's byte count (its NUL
+  // left out; 0 when no name is written). This form asks ReadDirectory and
+  // measures the name, so a double that replaces ReadDirectory alone is read
+  // through it unchanged; an enumeration that knows the length says it.
+  virtual HRESULT ReadDirectoryEntry(XEBDirectory& dir, char* buffer, std::size_t size, int& end,
+                                     std::size_t& length) {
+    length = 0;
+    const HRESULT read = ReadDirectory(dir, buffer, size, end);
+    if (SUCCEEDED(read) && end == 0) length = std::strlen(buffer);
+    return read;
+  }
   virtual HRESULT CloseDirectory(XEBDirectory& dir) = 0;
 };
 

@@ -19,7 +19,9 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/XEBPlatformExport.h"
 #include "platform/XEBResult.h"
@@ -68,8 +70,13 @@ enum XEBStripMode {
   XEBStripAll = 4,       // every occurrence, wherever it stands
 };
 
+// Texts of up to kInlineUnits code units, which covers most file names, keep
+// their units inside the object and need no heap; longer ones keep them in one
+// heap block that grows geometrically.
 class XEBPLATFORM_API XEBUnicodeString {
  public:
+  static constexpr std::size_t kInlineUnits = 24;
+
   XEBUnicodeString();
   // From narrow (UTF-8) text; null gives the empty text.
   XEBUnicodeString(
@@ -84,17 +91,21 @@ class XEBPLATFORM_API XEBUnicodeString {
   XEBUnicodeString& operator=(XEBUnicodeString&& other) noexcept;
   XEBUnicodeString& operator=(const char* narrow);
 
-  // Direct access to the code units, for the platform and for tools.
-  static XEBUnicodeString FromUtf16(std::u16string units);
-  const std::u16string& Utf16() const { return units_; }
+  // Direct access to the code units, for the platform and for tools. The view
+  // is valid until the text is next changed or destroyed.
+  static XEBUnicodeString FromUtf16(std::u16string_view units);
+  std::u16string_view Utf16() const { return {Data(), size_}; }
+  // From narrow (UTF-8) text of a known length, which may hold NUL bytes.
+  static XEBUnicodeString FromNarrow(std::string_view narrow);
 
+  // Empties the text; a heap block is kept for reuse.
   void Reset();
-  int GetLengthInChar() const { return static_cast<int>(units_.size()); }
+  int GetLengthInChar() const { return static_cast<int>(size_); }
 
-  int operator==(const XEBUnicodeString& other) const { return units_ == other.units_ ? 1 : 0; }
-  int operator!=(const XEBUnicodeString& other) const { return units_ != other.units_ ? 1 : 0; }
+  int operator==(const XEBUnicodeString& other) const { return Utf16() == other.Utf16() ? 1 : 0; }
+  int operator!=(const XEBUnicodeString& other) const { return Utf16() != other.Utf16() ? 1 : 0; }
   // 0 when the texts differ, 1 when they are equal. Exact: case counts.
-  int Compare(const XEBUnicodeString& other) const { return units_ == other.units_ ? 1 : 0; }
+  int Compare(const XEBUnicodeString& other) const { return Utf16() == other.Utf16() ? 1 : 0; }
 
   // The characters of [start, start + length) that lie inside the text: a
   // negative start or a range running past either end is cut to the text;
@@ -137,14 +148,32 @@ class XEBPLATFORM_API XEBUnicodeString {
   void ConvertToUTF8(char* buffer, std::size_t* count) const;
 
  private:
-  explicit XEBUnicodeString(std::u16string units);
+  bool OnHeap() const { return capacity_ != 0; }
+  const char16_t* Data() const { return OnHeap() ? heap_ : local_; }
+  char16_t* Data() { return OnHeap() ? heap_ : local_; }
+  std::size_t Capacity() const;
+  // A heap block for at least size units and its capacity; nothing is freed.
+  char16_t* NewBlock(std::size_t size, std::uint32_t& capacity) const;
+  // Frees the heap block, if any, and keeps block in its place.
+  void Adopt(char16_t* block, std::uint32_t capacity);
+  // Room for size units, whose former contents are dropped; returns the units.
+  char16_t* Reserve(std::size_t size);
+  void Assign(std::u16string_view units);
+  void AppendUnits(std::u16string_view units);
+  void AssignNarrow(std::string_view narrow);
+  void Release();
   void Changed();
 
-  std::u16string units_;
   // ConvertToChar's result, made on demand and dropped on every change. An
   // atomic pointer rather than a std::string member keeps the text small (a
   // listing holds a million of them) and lets const readers race safely.
   mutable std::atomic<std::string*> narrow_{nullptr};
+  std::uint32_t size_ = 0;
+  std::uint32_t capacity_ = 0;  // units of the heap block; 0 while the units are inline
+  union {
+    char16_t local_[kInlineUnits];
+    char16_t* heap_;
+  };
 };
 
 XEBPLATFORM_API XEBUnicodeString operator+(const XEBUnicodeString& a, const XEBUnicodeString& b);

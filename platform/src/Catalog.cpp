@@ -129,7 +129,7 @@ namespace {
 
 // Replaces each /Pn (n from 1 to count, its digits read as far as they go)
 // by parameter n; a /P whose number is out of range stays as it is.
-XEBUnicodeString ReplaceParameters(const std::u16string& text, const XEBUnicodeString* parameters,
+XEBUnicodeString ReplaceParameters(std::u16string_view text, const XEBUnicodeString* parameters,
                                    int count) {
   std::u16string out;
   out.reserve(text.size());

@@ -5,7 +5,7 @@
 namespace xeb {
 
 NarrowPath::NarrowPath(const XEBUnicodeString& path) {
-  const std::u16string& units = path.Utf16();
+  const std::u16string_view units = path.Utf16();
   if (units.find(u'\0') != std::u16string::npos) return;
   const std::size_t needed = units.size() * utf::kMaxNarrowBytesPerUnit + 1;
   char* out = stack_;

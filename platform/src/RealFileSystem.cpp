@@ -6,7 +6,7 @@ namespace xeb {
 
 HRESULT RealFileSystem::SplitPath(const XEBUnicodeString& path, XEBUnicodeString& folder,
                                   XEBUnicodeString& file) {
-  const std::u16string& units = path.Utf16();
+  const std::u16string_view units = path.Utf16();
   std::size_t sep = units.size();
   while (sep > 0 && !IsAnySeparator(units[sep - 1])) --sep;
   if (sep == 0) {  // no separator: all file name
@@ -25,8 +25,8 @@ HRESULT RealFileSystem::SplitPath(const XEBUnicodeString& path, XEBUnicodeString
 }
 
 HRESULT RealFileSystem::MakePath(XEBUnicodeString& folder, const XEBUnicodeString& name) {
-  const std::u16string& f = folder.Utf16();
-  const std::u16string& n = name.Utf16();
+  const std::u16string_view f = folder.Utf16();
+  const std::u16string_view n = name.Utf16();
   if (n.empty()) return S_OK;
   if (!f.empty() && !IsNativeSeparator(f.back()) && !IsNativeSeparator(n.front())) {
     folder.Append(XEBUnicodeChar::FromUnit(kNativeSeparator));

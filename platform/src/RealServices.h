@@ -46,6 +46,8 @@ class RealFileSystem final : public FileSystem {
   HRESULT GetTempDirectory(XEBUnicodeString*& temp) override;
   HRESULT OpenDirectory(const char* path, XEBDirectory& dir) override;
   HRESULT ReadDirectory(XEBDirectory& dir, char* buffer, std::size_t size, int& end) override;
+  HRESULT ReadDirectoryEntry(XEBDirectory& dir, char* buffer, std::size_t size, int& end,
+                             std::size_t& length) override;
   HRESULT CloseDirectory(XEBDirectory& dir) override;
 };
 

@@ -42,7 +42,7 @@ bool IsSeparator(char16_t c) {
 
 // Makes path and its missing parents, from the outermost missing one inwards.
 HRESULT MakeChain(const XEBUnicodeString& path) {
-  const std::u16string& units = path.Utf16();
+  const std::u16string_view units = path.Utf16();
   for (std::size_t end = 1; end <= units.size(); ++end) {
     if (end != units.size() && !IsSeparator(units[end])) continue;
     if (units[end - 1] == u':' || IsSeparator(units[end - 1])) continue;  // "C:", "//"

@@ -62,40 +62,40 @@ std::size_t DecodeSequence(const unsigned char* p, std::size_t avail, std::uint3
 
 }  // namespace
 
-void AppendNarrow(std::string_view narrow, std::u16string& out) {
+std::size_t DecodeNarrow(std::string_view narrow, char16_t* out) {
   const auto* p = reinterpret_cast<const unsigned char*>(narrow.data());
   const std::size_t n = narrow.size();
-  // Most names are ASCII: widen the ASCII run at the front in one pass into
-  // units written in place, then decode whatever follows.
+  char16_t* const begin = out;
   std::size_t i = 0;
-  while (i < n && p[i] < 0x80) ++i;
-  const std::size_t base = out.size();
-  out.resize(base + i);
-  for (std::size_t k = 0; k < i; ++k) out[base + k] = static_cast<char16_t>(p[k]);
-  if (i == n) return;
-  out.reserve(out.size() + (n - i));
   while (i < n) {
     const unsigned char b = p[i];
-    if (b < 0x80) {
-      out.push_back(static_cast<char16_t>(b));
+    if (b < 0x80) {  // most names are ASCII: one test and one store a byte
+      *out++ = static_cast<char16_t>(b);
       ++i;
       continue;
     }
     std::uint32_t cp = 0;
     const std::size_t len = DecodeSequence(p + i, n - i, cp);
     if (len == 0) {
-      out.push_back(static_cast<char16_t>(kEscapeBase + b));
+      *out++ = static_cast<char16_t>(kEscapeBase + b);
       ++i;
     } else if (cp >= 0x10000) {
       cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+      *out++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+      *out++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
       i += len;
     } else {
-      out.push_back(static_cast<char16_t>(cp));
+      *out++ = static_cast<char16_t>(cp);
       i += len;
     }
   }
+  return static_cast<std::size_t>(out - begin);
+}
+
+void AppendNarrow(std::string_view narrow, std::u16string& out) {
+  const std::size_t base = out.size();
+  out.resize(base + narrow.size());
+  out.resize(base + DecodeNarrow(narrow, out.data() + base));
 }
 
 namespace {

@@ -13,6 +13,12 @@ namespace xeb::utf {
 // Appends the code units of narrow text to out.
 void AppendNarrow(std::string_view narrow, std::u16string& out);
 
+// Writes the code units of narrow text to out, which must have room for one
+// unit per byte (no sequence gives more units than it has bytes); returns the
+// number of units written. A sequence never takes in an ASCII byte, so the
+// units of text split at an ASCII byte are the units of its two parts.
+std::size_t DecodeNarrow(std::string_view narrow, char16_t* out);
+
 // Appends the narrow form of the units to out.
 void AppendToNarrow(std::u16string_view units, std::string& out);
 

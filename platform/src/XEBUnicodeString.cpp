@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 
 #include "Utf.h"
@@ -63,27 +63,48 @@ HRESULT XEBUnicodeChar::BuildFromChar(const char* text) {
   return S_OK;
 }
 
+static_assert(sizeof(void*) != 8 || sizeof(XEBUnicodeString) == 64,
+              "a text and its inline units fill one cache line");
+
 XEBUnicodeString::XEBUnicodeString() = default;
 
 XEBUnicodeString::XEBUnicodeString(const char* narrow) {
-  if (narrow != nullptr) xeb::utf::AppendNarrow(narrow, units_);
+  if (narrow != nullptr) AssignNarrow(narrow);
 }
 
-XEBUnicodeString::XEBUnicodeString(const XEBUnicodeChar& c, int count)
-    : units_(count > 0 ? static_cast<std::size_t>(count) : 0, c.Unit()) {}
+XEBUnicodeString::XEBUnicodeString(const XEBUnicodeChar& c, int count) {
+  if (count <= 0) return;
+  char16_t* units = Reserve(static_cast<std::size_t>(count));
+  std::fill_n(units, count, c.Unit());
+  size_ = static_cast<std::uint32_t>(count);
+}
 
-XEBUnicodeString::XEBUnicodeString(std::u16string units) : units_(std::move(units)) {}
-
-XEBUnicodeString::XEBUnicodeString(const XEBUnicodeString& other) : units_(other.units_) {}
+XEBUnicodeString::XEBUnicodeString(const XEBUnicodeString& other) { Assign(other.Utf16()); }
 
 XEBUnicodeString::XEBUnicodeString(XEBUnicodeString&& other) noexcept
-    : units_(std::move(other.units_)), narrow_(other.narrow_.exchange(nullptr)) {}
+    : narrow_(other.narrow_.exchange(nullptr)), size_(other.size_), capacity_(other.capacity_) {
+  if (OnHeap()) {
+    heap_ = other.heap_;
+  } else {
+    std::memcpy(local_, other.local_, size_ * sizeof(char16_t));
+  }
+  other.size_ = 0;
+  other.capacity_ = 0;
+}
 
-XEBUnicodeString::~XEBUnicodeString() { delete narrow_.load(std::memory_order_acquire); }
+XEBUnicodeString::~XEBUnicodeString() {
+  Release();
+  delete narrow_.load(std::memory_order_acquire);
+}
+
+void XEBUnicodeString::Release() {
+  if (OnHeap()) ::operator delete(heap_);
+  capacity_ = 0;
+}
 
 XEBUnicodeString& XEBUnicodeString::operator=(const XEBUnicodeString& other) {
   if (this != &other) {
-    units_ = other.units_;
+    Assign(other.Utf16());
     Changed();
   }
   return *this;
@@ -91,97 +112,178 @@ XEBUnicodeString& XEBUnicodeString::operator=(const XEBUnicodeString& other) {
 
 XEBUnicodeString& XEBUnicodeString::operator=(XEBUnicodeString&& other) noexcept {
   if (this != &other) {
-    units_ = std::move(other.units_);
-    other.units_.clear();
+    Release();
+    size_ = other.size_;
+    capacity_ = other.capacity_;
+    if (OnHeap()) {
+      heap_ = other.heap_;
+    } else {
+      std::memcpy(local_, other.local_, size_ * sizeof(char16_t));
+    }
+    other.size_ = 0;
+    other.capacity_ = 0;
     delete narrow_.exchange(other.narrow_.exchange(nullptr));
   }
   return *this;
 }
 
 XEBUnicodeString& XEBUnicodeString::operator=(const char* narrow) {
-  units_.clear();
-  if (narrow != nullptr) xeb::utf::AppendNarrow(narrow, units_);
+  // narrow may be this text's own narrow form: it is dropped only afterwards.
+  if (narrow != nullptr) {
+    AssignNarrow(narrow);
+  } else {
+    size_ = 0;
+  }
   Changed();
   return *this;
 }
 
-XEBUnicodeString XEBUnicodeString::FromUtf16(std::u16string units) {
-  return XEBUnicodeString(std::move(units));
+XEBUnicodeString XEBUnicodeString::FromUtf16(std::u16string_view units) {
+  XEBUnicodeString text;
+  text.Assign(units);
+  return text;
+}
+
+XEBUnicodeString XEBUnicodeString::FromNarrow(std::string_view narrow) {
+  XEBUnicodeString text;
+  text.AssignNarrow(narrow);
+  return text;
+}
+
+std::size_t XEBUnicodeString::Capacity() const { return OnHeap() ? capacity_ : kInlineUnits; }
+
+char16_t* XEBUnicodeString::NewBlock(std::size_t size, std::uint32_t& capacity) const {
+  if (size > UINT32_MAX) throw std::length_error("XEBUnicodeString: text too long");
+  // Half again the old capacity, so that a run of appends stays linear.
+  const std::size_t old = Capacity();
+  const std::size_t grown = std::max<std::size_t>(size, std::min<std::size_t>(UINT32_MAX, old + old / 2));
+  capacity = static_cast<std::uint32_t>(grown);
+  return static_cast<char16_t*>(::operator new(grown * sizeof(char16_t)));
+}
+
+void XEBUnicodeString::Adopt(char16_t* block, std::uint32_t capacity) {
+  Release();
+  heap_ = block;
+  capacity_ = capacity;
+}
+
+char16_t* XEBUnicodeString::Reserve(std::size_t size) {
+  if (size <= Capacity()) return Data();
+  std::uint32_t capacity = 0;
+  char16_t* block = NewBlock(size, capacity);
+  Adopt(block, capacity);
+  return block;
+}
+
+void XEBUnicodeString::Assign(std::u16string_view units) {
+  // Units that do not fit cannot lie in this text; units that fit may (memmove).
+  char16_t* data = Reserve(units.size());
+  std::memmove(data, units.data(), units.size() * sizeof(char16_t));
+  size_ = static_cast<std::uint32_t>(units.size());
+}
+
+void XEBUnicodeString::AppendUnits(std::u16string_view units) {
+  const std::size_t size = size_;
+  const std::size_t total = size + units.size();
+  if (total <= Capacity()) {
+    std::memcpy(Data() + size, units.data(), units.size() * sizeof(char16_t));
+  } else {
+    // units may be this text's own: both are copied before the old block goes.
+    std::uint32_t capacity = 0;
+    char16_t* block = NewBlock(total, capacity);
+    std::memcpy(block, Data(), size * sizeof(char16_t));
+    std::memcpy(block + size, units.data(), units.size() * sizeof(char16_t));
+    Adopt(block, capacity);
+  }
+  size_ = static_cast<std::uint32_t>(total);
+}
+
+void XEBUnicodeString::AssignNarrow(std::string_view narrow) {
+  // One unit per byte at most; the narrow text never lies in this text's units.
+  char16_t* units = Reserve(narrow.size());
+  size_ = static_cast<std::uint32_t>(xeb::utf::DecodeNarrow(narrow, units));
 }
 
 void XEBUnicodeString::Changed() { delete narrow_.exchange(nullptr); }
 
 void XEBUnicodeString::Reset() {
-  units_.clear();
+  size_ = 0;
   Changed();
 }
 
 XEBUnicodeString XEBUnicodeString::SubString(int start, int length) const {
   std::size_t begin = 0, count = 0;
-  if (!ClampRange(start, length, units_.size(), begin, count)) return XEBUnicodeString();
-  return XEBUnicodeString(units_.substr(begin, count));
+  if (!ClampRange(start, length, size_, begin, count)) return XEBUnicodeString();
+  return FromUtf16(Utf16().substr(begin, count));
 }
 
 int XEBUnicodeString::SearchSubString(const XEBUnicodeString& sub, int start,
                                       XEBSearchMode mode) const {
   const std::size_t from = start > 0 ? static_cast<std::size_t>(start) : 0;
-  if (sub.units_.empty() || from >= units_.size()) return -1;
+  const std::u16string_view units = Utf16();
+  const std::u16string_view wanted = sub.Utf16();
+  if (wanted.empty() || from >= units.size()) return -1;
   std::size_t at;
   if (mode == XEBSearchLast) {
-    at = units_.rfind(sub.units_);
-    if (at != std::u16string::npos && at < from) at = std::u16string::npos;
+    at = units.rfind(wanted);
+    if (at != std::u16string_view::npos && at < from) at = std::u16string_view::npos;
   } else {
-    at = units_.find(sub.units_, from);
+    at = units.find(wanted, from);
   }
-  return at == std::u16string::npos ? -1 : static_cast<int>(at);
+  return at == std::u16string_view::npos ? -1 : static_cast<int>(at);
 }
 
 XEBUnicodeString XEBUnicodeString::Strip(XEBStripMode mode, const XEBUnicodeChar& c) const {
   const char16_t u = c.Unit();
+  const std::u16string_view units = Utf16();
   if (mode == XEBStripAll) {
-    std::u16string kept;
-    kept.reserve(units_.size());
-    std::copy_if(units_.begin(), units_.end(), std::back_inserter(kept),
-                 [u](char16_t x) { return x != u; });
-    return XEBUnicodeString(std::move(kept));
+    XEBUnicodeString kept;
+    char16_t* out = kept.Reserve(units.size());
+    const char16_t* end = std::copy_if(units.begin(), units.end(), out,
+                                       [u](char16_t x) { return x != u; });
+    kept.size_ = static_cast<std::uint32_t>(end - out);
+    return kept;
   }
-  std::size_t begin = 0, end = units_.size();
+  std::size_t begin = 0, end = units.size();
   if (mode == XEBStripLeading || mode == XEBStripBoth) {
-    while (begin < end && units_[begin] == u) ++begin;
+    while (begin < end && units[begin] == u) ++begin;
   }
   if (mode == XEBStripTrailing || mode == XEBStripBoth) {
-    while (end > begin && units_[end - 1] == u) --end;
+    while (end > begin && units[end - 1] == u) --end;
   }
-  return XEBUnicodeString(units_.substr(begin, end - begin));
+  return FromUtf16(units.substr(begin, end - begin));
 }
 
 void XEBUnicodeString::Remove(int start, int count) {
   std::size_t begin = 0, n = 0;
-  if (!ClampRange(start, count, units_.size(), begin, n)) return;
-  units_.erase(begin, n);
+  if (!ClampRange(start, count, size_, begin, n)) return;
+  char16_t* units = Data();
+  std::memmove(units + begin, units + begin + n, (size_ - begin - n) * sizeof(char16_t));
+  size_ -= static_cast<std::uint32_t>(n);
   Changed();
 }
 
 void XEBUnicodeString::ToLower() {
   bool changed = false;
-  const std::size_t n = units_.size();
+  const std::size_t n = size_;
+  char16_t* const units = Data();
   for (std::size_t i = 0; i < n; ++i) {
-    const char16_t u = units_[i];
+    const char16_t u = units[i];
     if (u < 0x80) {
       if (u >= u'A' && u <= u'Z') {
-        units_[i] = static_cast<char16_t>(u + 32);
+        units[i] = static_cast<char16_t>(u + 32);
         changed = true;
       }
       continue;
     }
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && units_[i + 1] >= 0xDC00 &&
-        units_[i + 1] <= 0xDFFF) {
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && units[i + 1] >= 0xDC00 &&
+        units[i + 1] <= 0xDFFF) {
       const std::uint32_t cp =
-          0x10000 + ((std::uint32_t{u} - 0xD800) << 10) + (units_[i + 1] - 0xDC00u);
+          0x10000 + ((std::uint32_t{u} - 0xD800) << 10) + (units[i + 1] - 0xDC00u);
       const std::uint32_t lower = LowerOf(cp);
       if (lower != cp) {  // supplementary characters lower to supplementary ones
-        units_[i] = static_cast<char16_t>(0xD800 + ((lower - 0x10000) >> 10));
-        units_[i + 1] = static_cast<char16_t>(0xDC00 + ((lower - 0x10000) & 0x3FF));
+        units[i] = static_cast<char16_t>(0xD800 + ((lower - 0x10000) >> 10));
+        units[i + 1] = static_cast<char16_t>(0xDC00 + ((lower - 0x10000) & 0x3FF));
         changed = true;
       }
       ++i;
@@ -189,7 +291,7 @@ void XEBUnicodeString::ToLower() {
     }
     const std::uint32_t lower = LowerOf(u);
     if (lower != u) {
-      units_[i] = static_cast<char16_t>(lower);
+      units[i] = static_cast<char16_t>(lower);
       changed = true;
     }
   }
@@ -197,26 +299,27 @@ void XEBUnicodeString::ToLower() {
 }
 
 XEBUnicodeString& XEBUnicodeString::Append(const XEBUnicodeString& other) {
-  units_ += other.units_;
+  AppendUnits(other.Utf16());
   Changed();
   return *this;
 }
 
 XEBUnicodeString& XEBUnicodeString::Append(const XEBUnicodeChar& c) {
-  units_.push_back(c.Unit());
+  const char16_t unit = c.Unit();
+  AppendUnits(std::u16string_view(&unit, 1));
   Changed();
   return *this;
 }
 
 XEBUnicodeChar XEBUnicodeString::operator[](std::size_t index) const {
-  return index < units_.size() ? XEBUnicodeChar::FromUnit(units_[index]) : XEBUnicodeChar();
+  return index < size_ ? XEBUnicodeChar::FromUnit(Data()[index]) : XEBUnicodeChar();
 }
 
 const char* XEBUnicodeString::ConvertToChar() const {
   std::string* narrow = narrow_.load(std::memory_order_acquire);
   if (narrow != nullptr) return narrow->c_str();
   auto made = std::make_unique<std::string>();
-  xeb::utf::AppendToNarrow(units_, *made);
+  xeb::utf::AppendToNarrow(Utf16(), *made);
   // Another reader may have got there first; keep its copy, which it may be using.
   if (narrow_.compare_exchange_strong(narrow, made.get(), std::memory_order_acq_rel)) {
     return made.release()->c_str();
@@ -225,7 +328,7 @@ const char* XEBUnicodeString::ConvertToChar() const {
 }
 
 void XEBUnicodeString::ConvertToUTF8(char* buffer, std::size_t* count) const {
-  const std::size_t written = xeb::utf::EncodeStrictUtf8(units_, buffer);
+  const std::size_t written = xeb::utf::EncodeStrictUtf8(Utf16(), buffer);
   buffer[written] = '\0';
   if (count != nullptr) *count = written;
 }

@@ -48,7 +48,7 @@ struct Components {
   std::vector<std::u16string_view> parts;
 };
 
-Components Normalise(const std::u16string& path) {
+Components Normalise(std::u16string_view path) {
   Components out;
   std::size_t i = 0;
 #if defined(_WIN32)
@@ -82,7 +82,7 @@ Components Normalise(const std::u16string& path) {
 // Whether name could lead out of the folder it is joined onto: an absolute
 // name, or one with a ".." component under either separator.
 bool EscapesFolder(const XEBUnicodeString& name) {
-  const std::u16string& units = name.Utf16();
+  const std::u16string_view units = name.Utf16();
   if (units.front() == u'/' || units.front() == u'\\') return true;
 #if defined(_WIN32)
   if (units.size() >= 2 && units[1] == u':') return true;

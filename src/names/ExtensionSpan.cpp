@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -27,20 +28,20 @@ constexpr std::array<std::uint8_t, 128> MakeClasses() {
 }
 constexpr std::array<std::uint8_t, 128> kClasses = MakeClasses();
 
-// Characters outside ASCII are ordinary name characters.
-std::uint8_t ClassOf(char16_t c) { return c < 128 ? kClasses[c] : std::uint8_t{0}; }
+// Characters outside ASCII are ordinary name characters; so is every byte of
+// a multi-byte UTF-8 sequence.
+template <class Unit>
+std::uint8_t ClassOf(Unit c) {
+  return c < 128 ? kClasses[c] : std::uint8_t{0};
+}
 
-}  // namespace
-
-namespace detail {
-
-void FindExtensionSpanPortable(const XEBUnicodeString& name, int& start, int& length) {
+// The rule itself, over UTF-16 units or over UTF-8 bytes: every character it
+// looks at is ASCII, and ASCII stands for itself in both forms.
+template <class Unit>
+void ScanExtension(const Unit* text, int size, int& start, int& length) {
   start = -1;
   length = 0;
-  const std::u16string& units = name.Utf16();
-  const int size = static_cast<int>(units.size());
   if (size == 0) return;
-  const char16_t* const text = units.data();
 
   // First scan: the last dot of the file name, and whether everything behind
   // it looks like a version suffix.
@@ -70,7 +71,21 @@ void FindExtensionSpanPortable(const XEBUnicodeString& name, int& start, int& le
   length = size - dot - 1;
 }
 
+}  // namespace
+
+namespace detail {
+
+void FindExtensionSpanPortable(const XEBUnicodeString& name, int& start, int& length) {
+  const std::u16string_view units = name.Utf16();
+  ScanExtension(units.data(), static_cast<int>(units.size()), start, length);
+}
+
 }  // namespace detail
+
+void FindExtensionSpan(std::string_view narrow, int& start, int& length) {
+  ScanExtension(reinterpret_cast<const unsigned char*>(narrow.data()),
+                static_cast<int>(narrow.size()), start, length);
+}
 
 #if defined(__SSE2__)
 
@@ -108,7 +123,7 @@ int HighestUnit(unsigned mask) { return (31 - __builtin_clz(mask)) / 2; }
 // it too. Those are answered from one 128-bit block; every other name takes
 // the portable scans, which then read no character more than twice.
 void FindExtensionSpan(const XEBUnicodeString& name, int& start, int& length) {
-  const std::u16string& units = name.Utf16();
+  const std::u16string_view units = name.Utf16();
   const int size = static_cast<int>(units.size());
   if (size >= kBlock) {
     const BlockMasks masks =

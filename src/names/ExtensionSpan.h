@@ -1,6 +1,8 @@
 // The extension locator shared by the name services and the directory listing.
 #pragma once
 
+#include <string_view>
+
 #include "platform/XEBUnicodeString.h"
 
 namespace hfs {
@@ -19,6 +21,13 @@ namespace hfs {
 // Both outputs are written on every call. Reads each character at most twice
 // and builds no string.
 void FindExtensionSpan(const XEBUnicodeString& name, int& start, int& length);
+
+// The same rule over the narrow (UTF-8) form of a name, start and length
+// counted in bytes: the characters that the rule looks at (dots, separators,
+// digits, stars) are ASCII, and no byte of another character is ASCII, so the
+// bytes of the span are exactly the narrow form of the text's span. Lets a
+// listing judge a name before it widens it.
+void FindExtensionSpan(std::string_view narrow, int& start, int& length);
 
 namespace detail {
 // The same answer, one character at a time. FindExtensionSpan reads eight

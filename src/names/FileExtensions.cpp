@@ -21,7 +21,7 @@ XEBUnicodeString GenericExtensionOf(const XEBUnicodeString& name) {
   int start = -1, length = 0;
   hfs::FindExtensionSpan(name, start, length);
   if (start < 0) return XEBUnicodeString();
-  const std::u16string& units = name.Utf16();
+  const std::u16string_view units = name.Utf16();
   const std::size_t begin = static_cast<std::size_t>(start);
   const std::size_t span = static_cast<std::size_t>(length);
   if (begin + span >= units.size()) return name.SubString(start, length);
@@ -57,7 +57,7 @@ XEBUnicodeString HalvexFileServices::GetFileName(XEBUnicodeString& path,
   if (file.GetLengthInChar() == 0 || with_extension != 0) return file;
   // Cut in front of the first dot, unlike the locator, which works from the
   // last one: my.model.txt gives my.
-  const std::u16string& units = file.Utf16();
+  const std::u16string_view units = file.Utf16();
   const std::size_t dot = units.find(hfs::DotChar.Unit());
   if (dot != std::u16string::npos) {
     const int at = static_cast<int>(dot);

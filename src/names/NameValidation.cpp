@@ -40,7 +40,7 @@ bool IsLowSurrogate(const XEBUnicodeChar& c) { return c.Unit() >= 0xDC00 && c.Un
 }  // namespace
 
 HRESULT HalvexFileServices::XEBCheckSpecialChar(const XEBUnicodeString& brief_name) {
-  const std::u16string& units = brief_name.Utf16();
+  const std::u16string_view units = brief_name.Utf16();
   return std::any_of(units.begin(), units.end(), IsSpecial) ? E_FAIL : S_OK;
 }
 
@@ -50,7 +50,7 @@ HRESULT HalvexFileServices::XEBRemoveSpecialChar(const XEBUnicodeString& brief_n
   if (size <= 0) return S_OK;
   // One pass drops every forbidden character (the same text as stripping
   // each in turn), then the spaces at both ends go.
-  const std::u16string& units = brief_name.Utf16();
+  const std::u16string_view units = brief_name.Utf16();
   std::u16string kept;
   kept.reserve(units.size());
   std::copy_if(units.begin(), units.end(), std::back_inserter(kept),

@@ -234,7 +234,7 @@ TEST_F(DirectoryListingTest, AFolderTextWithANulListsNothing) {
   const std::string secret = Native(root_ + "/secret");
   ASSERT_TRUE(MakeFolder(secret));
   WriteFile(secret + files_test::kSep + "plan.txt", 1);
-  const std::u16string units = XEBUnicodeString(secret.c_str()).Utf16();
+  const std::u16string units(XEBUnicodeString(secret.c_str()).Utf16());
   const std::u16string tails[] = {std::u16string(1, u'\0') + u"/../file", std::u16string(1, u'\0'),
                                   std::u16string(1, u'\0') + u"x"};
   for (const std::u16string& tail : tails) {

@@ -34,7 +34,7 @@ XEBUnicodeString Text(const fs::path& path) {
 
 // path with a NUL put in at index at (the end when at is npos), then tail.
 XEBUnicodeString WithNul(const XEBUnicodeString& path, std::size_t at, const std::u16string& tail) {
-  std::u16string units = path.Utf16();
+  std::u16string units(path.Utf16());
   units.insert(at == std::u16string::npos ? units.size() : at, 1, u'\0');
   return XEBUnicodeString::FromUtf16(units + tail);
 }

@@ -41,6 +41,13 @@ HRESULT RealFileSystem::OpenDirectory(const char* path, XEBDirectory& dir) {
 }
 
 HRESULT RealFileSystem::ReadDirectory(XEBDirectory& dir, char* buffer, std::size_t size, int& end) {
+  std::size_t length = 0;
+  return ReadDirectoryEntry(dir, buffer, size, end, length);
+}
+
+HRESULT RealFileSystem::ReadDirectoryEntry(XEBDirectory& dir, char* buffer, std::size_t size,
+                                           int& end, std::size_t& length) {
+  length = 0;
   auto* state = static_cast<Enumeration*>(dir.impl);
   if (state == nullptr) return E_INVALIDARG;
   if (state->next >= state->filled) {
@@ -60,9 +67,10 @@ HRESULT RealFileSystem::ReadDirectory(XEBDirectory& dir, char* buffer, std::size
   }
   const auto* entry = reinterpret_cast<const dirent64*>(state->buffer + state->next);
   state->next += entry->d_reclen;
-  const std::size_t length = std::strlen(entry->d_name);
-  if (length >= size) return posix::kInsufficientBuffer;
-  std::memcpy(buffer, entry->d_name, length + 1);
+  const std::size_t name_length = std::strlen(entry->d_name);
+  if (name_length >= size) return posix::kInsufficientBuffer;
+  std::memcpy(buffer, entry->d_name, name_length + 1);
+  length = name_length;
   return S_OK;
 }
 

@@ -46,6 +46,13 @@ HRESULT RealFileSystem::OpenDirectory(const char* path, XEBDirectory& dir) {
 }
 
 HRESULT RealFileSystem::ReadDirectory(XEBDirectory& dir, char* buffer, std::size_t size, int& end) {
+  std::size_t length = 0;
+  return ReadDirectoryEntry(dir, buffer, size, end, length);
+}
+
+HRESULT RealFileSystem::ReadDirectoryEntry(XEBDirectory& dir, char* buffer, std::size_t size,
+                                           int& end, std::size_t& length) {
+  length = 0;
   auto* enumeration = static_cast<Enumeration*>(dir.impl);
   if (enumeration == nullptr) return E_INVALIDARG;
   if (!enumeration->has_pending) {
@@ -65,6 +72,7 @@ HRESULT RealFileSystem::ReadDirectory(XEBDirectory& dir, char* buffer, std::size
   if (name.size() + 1 > size) return win::kInsufficientBuffer;
   std::memcpy(buffer, name.c_str(), name.size() + 1);
   end = 0;
+  length = name.size();
   return S_OK;
 }
 

@@ -56,7 +56,7 @@ std::wstring LongPathForm(std::wstring_view path) {
 }
 
 WidePath::WidePath(const XEBUnicodeString& path, TrailingSeparators trailing) {
-  const std::u16string& units = path.Utf16();
+  const std::u16string_view units = path.Utf16();
   Take(std::wstring_view(reinterpret_cast<const wchar_t*>(units.data()), units.size()), trailing);
 }
 
