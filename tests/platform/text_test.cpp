@@ -10,6 +10,9 @@
 #include "platform/XEBRawCollint.h"
 #include "platform/XEBString.h"
 #include "platform/XEBUnicodeString.h"
+#if !defined(_WIN32)
+#include "support/AllocationCount.h"
+#endif
 
 namespace {
 
@@ -130,6 +133,192 @@ TEST(UnicodeStringTest, ConvertToCharFollowsChanges) {
   XEBUnicodeString moved(std::move(s));
   EXPECT_STREQ(moved.ConvertToChar(), "X");
 }
+
+// Texts on both sides of the inline limit: empty, short, the longest that
+// stays inside the object, the shortest that needs the heap, and long.
+std::u16string OfLength(std::size_t n, char16_t first) {
+  std::u16string units;
+  for (std::size_t i = 0; i < n; ++i) units.push_back(static_cast<char16_t>(first + i % 26));
+  return units;
+}
+
+constexpr std::size_t kInline = XEBUnicodeString::kInlineUnits;
+const std::size_t kStorageLengths[] = {0, 1, kInline - 1, kInline, kInline + 1, 3 * kInline};
+
+// Every way a text is copied or moved, from and into texts of every storage
+// length, each target holding a narrow form made before. Under
+// AddressSanitizer a unit read from a freed or foreign block, a block freed
+// twice or leaked fails here too.
+TEST(UnicodeStringStorageTest, CopiesAndMovesBetweenInlineAndHeapTexts) {
+  for (const std::size_t from : kStorageLengths) {
+    for (const std::size_t to : kStorageLengths) {
+      SCOPED_TRACE(testing::Message() << from << " units into " << to);
+      const std::u16string source = OfLength(from, u'a');
+      const std::u16string target = OfLength(to, u'A');
+      const std::string narrow = Bytes(U16(source));
+      {
+        XEBUnicodeString original = U16(source);
+        const XEBUnicodeString copy(original);
+        original.Append(XEBUnicodeChar('z'));  // the copy owns its units
+        EXPECT_EQ(copy.Utf16(), source);
+        EXPECT_EQ(Bytes(copy), narrow);
+      }
+      {
+        XEBUnicodeString original = U16(source);
+        EXPECT_EQ(Bytes(original), narrow);  // the narrow form moves along
+        XEBUnicodeString moved(std::move(original));
+        EXPECT_EQ(moved.Utf16(), source);
+        EXPECT_EQ(Bytes(moved), narrow);
+        EXPECT_EQ(original.GetLengthInChar(), 0);  // NOLINT(bugprone-use-after-move)
+        original.Append(U16(target));  // a moved-from text is an empty, usable one
+        EXPECT_EQ(original.Utf16(), target);
+        EXPECT_EQ(Bytes(original), Bytes(U16(target)));
+      }
+      {
+        XEBUnicodeString assigned = U16(target);
+        EXPECT_EQ(Bytes(assigned), Bytes(U16(target)));
+        const XEBUnicodeString original = U16(source);
+        assigned = original;
+        EXPECT_EQ(assigned.Utf16(), source);
+        EXPECT_EQ(Bytes(assigned), narrow);  // not the narrow form of before
+        EXPECT_EQ(original.Utf16(), source);
+      }
+      {
+        XEBUnicodeString assigned = U16(target);
+        EXPECT_EQ(Bytes(assigned), Bytes(U16(target)));
+        XEBUnicodeString original = U16(source);
+        assigned = std::move(original);
+        EXPECT_EQ(assigned.Utf16(), source);
+        EXPECT_EQ(Bytes(assigned), narrow);
+        EXPECT_EQ(original.GetLengthInChar(), 0);  // NOLINT(bugprone-use-after-move)
+        original = "reused";
+        EXPECT_EQ(Bytes(original), "reused");
+      }
+      {
+        XEBUnicodeString assigned = U16(target);
+        assigned = narrow.c_str();
+        EXPECT_EQ(assigned.Utf16(), source);
+        EXPECT_EQ(Bytes(assigned), narrow);
+      }
+    }
+  }
+}
+
+// A text given itself: assigned, moved, its own narrow form, appended to
+// itself across the inline limit and within the heap.
+TEST(UnicodeStringStorageTest, TextsGivenThemselves) {
+  for (const std::size_t length : kStorageLengths) {
+    SCOPED_TRACE(testing::Message() << length << " units");
+    const std::u16string units = OfLength(length, u'a');
+    XEBUnicodeString s = U16(units);
+    XEBUnicodeString& same = s;
+    s = same;
+    EXPECT_EQ(s.Utf16(), units);
+    s = std::move(same);
+    EXPECT_EQ(s.Utf16(), units);
+    s = s.ConvertToChar();
+    EXPECT_EQ(s.Utf16(), units);
+    EXPECT_EQ(Bytes(s), Bytes(U16(units)));
+    s.Append(s);
+    EXPECT_EQ(s.Utf16(), units + units);
+    EXPECT_EQ(Bytes(s), Bytes(U16(units + units)));
+    s += s;
+    EXPECT_EQ(s.Utf16(), units + units + units + units);
+  }
+}
+
+// After every operation that changes a text, its narrow form is that of the
+// new units: each row makes the narrow form first, changes the text, and
+// compares with a fresh text of the units expected.
+TEST(UnicodeStringStorageTest, EveryChangeDropsTheNarrowForm) {
+  struct Change {
+    const char* name;
+    void (*apply)(XEBUnicodeString&);
+    std::u16string (*expected)(const std::u16string&);
+  };
+  static const Change kChanges[] = {
+      {"copy assigned", [](XEBUnicodeString& s) { s = XEBUnicodeString("other"); },
+       [](const std::u16string&) { return std::u16string(u"other"); }},
+      {"move assigned",
+       [](XEBUnicodeString& s) {
+         XEBUnicodeString other = XEBUnicodeString::FromUtf16(OfLength(2 * kInline, u'k'));
+         s = std::move(other);
+       },
+       [](const std::u16string&) { return OfLength(2 * kInline, u'k'); }},
+      {"narrow assigned", [](XEBUnicodeString& s) { s = "n\xC3\xA9"; },
+       [](const std::u16string&) { return std::u16string(u"n\u00E9"); }},
+      {"text appended", [](XEBUnicodeString& s) { s.Append(XEBUnicodeString(".prt.3")); },
+       [](const std::u16string& u) { return u + u".prt.3"; }},
+      {"character appended", [](XEBUnicodeString& s) { s += XEBUnicodeChar('x'); },
+       [](const std::u16string& u) { return u + u"x"; }},
+      {"front removed", [](XEBUnicodeString& s) { s.Remove(0, 1); },
+       [](const std::u16string& u) { return u.empty() ? u : u.substr(1); }},
+      {"lowered", [](XEBUnicodeString& s) { s.ToLower(); },
+       [](const std::u16string& u) {
+         std::u16string lower = u;
+         for (char16_t& c : lower) {
+           if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+         }
+         return lower;
+       }},
+      {"reset", [](XEBUnicodeString& s) { s.Reset(); },
+       [](const std::u16string&) { return std::u16string(); }},
+  };
+  for (const Change& change : kChanges) {
+    for (const std::size_t length : kStorageLengths) {
+      SCOPED_TRACE(testing::Message() << change.name << ", " << length << " units");
+      const std::u16string units = OfLength(length, u'A');
+      XEBUnicodeString s = U16(units);
+      ASSERT_EQ(Bytes(s), Bytes(U16(units)));
+      change.apply(s);
+      const std::u16string expected = change.expected(units);
+      EXPECT_EQ(s.Utf16(), expected);
+      EXPECT_EQ(Bytes(s), Bytes(U16(expected)));
+    }
+  }
+}
+
+#if !defined(_WIN32)
+// Texts of file names up to the inline length live in the object: making,
+// copying and moving one takes nothing from the heap; one unit more takes one
+// block, and a move takes none.
+TEST(UnicodeStringStorageTest, NamesUpToTheInlineLengthNeedNoHeap) {
+  const std::string name(kInline, 'n');
+  const std::u16string units(kInline, u'n');
+  {
+    const hfs_test::AllocationCount count;
+    XEBUnicodeString narrow(name.c_str());
+    XEBUnicodeString known = XEBUnicodeString::FromNarrow(name);
+    XEBUnicodeString wide = XEBUnicodeString::FromUtf16(units);
+    XEBUnicodeString copy(narrow);
+    XEBUnicodeString moved(std::move(known));
+    copy = wide;
+    moved = std::move(wide);
+    XEBListValXEBUnicodeString list;
+    list.Reserve(2);
+    {
+      const hfs_test::AllocationCount appends;
+      list.Append(std::move(copy));
+      list.Append(XEBUnicodeString::FromNarrow(name));
+      EXPECT_EQ(appends.value(), 0);
+    }
+  }
+  const std::string longer(kInline + 1, 'n');
+  XEBUnicodeString heap;
+  {
+    const hfs_test::AllocationCount count;
+    heap = XEBUnicodeString::FromNarrow(longer);
+    EXPECT_EQ(count.value(), 1);
+  }
+  {
+    const hfs_test::AllocationCount count;
+    XEBUnicodeString moved(std::move(heap));
+    heap = std::move(moved);
+    EXPECT_EQ(count.value(), 0);
+  }
+  EXPECT_EQ(Bytes(heap), longer);
+}
+#endif
 
 TEST(UnicodeStringTest, ConvertToCharIsSafeFromManyReaders) {
   const XEBUnicodeString shared("C:\\work\\old.plans\\model.prt.3");
