@@ -35,7 +35,8 @@ endfunction()
 
 # The installed (shipped) binaries carry no debug information: it moves to
 # NAME.debug beside each, and the binary keeps a link to that file
-# (.gnu_debuglink, with its checksum) that gdb follows. The build tree keeps
+# (.gnu_debuglink, with its checksum) that gdb follows; the symbol table
+# goes with the debug information. The build tree keeps
 # its binaries whole. Run once every install rule of the top directory has
 # been declared, so the binaries are in place when it runs.
 find_program(HFS_OBJCOPY NAMES ${HFS_MINGW_TRIPLE}-objcopy objcopy REQUIRED)
@@ -54,7 +55,7 @@ function(hfs_install_split_debug_info)
       if(sections MATCHES \"[.]debug_info\")
         execute_process(COMMAND \"${HFS_OBJCOPY}\" --only-keep-debug \"\${binary}\" \"\${binary}.debug\"
                         COMMAND_ERROR_IS_FATAL ANY)
-        execute_process(COMMAND \"${HFS_OBJCOPY}\" --strip-debug \"--add-gnu-debuglink=\${binary}.debug\" \"\${binary}\"
+        execute_process(COMMAND \"${HFS_OBJCOPY}\" --strip-debug --strip-unneeded \"--add-gnu-debuglink=\${binary}.debug\" \"\${binary}\"
                         COMMAND_ERROR_IS_FATAL ANY)
         message(STATUS \"Split debug information: \${binary}.debug\")
       endif()")
