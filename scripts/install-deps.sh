@@ -15,6 +15,7 @@ if [[ $want == test ]]; then
   packages+=(lld)  # lld-link: links the MSVC-ABI client
   packages+=(gdb)  # checks that a debugger finds the split debug information of the DLLs
   packages+=(python3-pytest)  # the Python module's tests
+  packages+=(doxygen help2man python3)  # the reference manual, the tool's manual page
 fi
 
 missing=()

@@ -335,7 +335,7 @@ TEST_F(CInterfaceDisk, AFileNameThatIsNotUtf8ComesBackByteForByte) {
 // Refuses writing, as for a read-only file, without depending on who runs
 // the test.
 struct WriteRefused : xeb::FileSystemWrapper {
-  WriteRefused() : FileSystemWrapper(xeb::DefaultFileSystem()) {}
+  WriteRefused() : FileSystemWrapper(xeb::Default<xeb::FileSystem>()) {}
   HRESULT FileAccess(const XEBUnicodeString& path, int mode, int flags) override {
     if ((mode & XEB_ACCESS_WRITE) != 0) return static_cast<HRESULT>(0x80070005L);
     return FileSystemWrapper::FileAccess(path, mode, flags);

@@ -4,7 +4,7 @@ cmake_policy(VERSION 3.25)
 # on any difference:
 #   - every public static service of the C++ classes (an overload counts once
 #     for each declaration) has a C function whose comment opens with its
-#     name ("/* C++: Class::Service"), or stands on the pending list below;
+#     name ("// C++: Class::Service"), or stands on the pending list below;
 #   - every C function of the C header is in the .def file and the other way
 #     round, and the library exports each of them;
 #   - a pending service is still declared in C++, has no C counterpart yet
@@ -40,6 +40,8 @@ endmacro()
 file(READ ${CXX_HEADER} cxx)
 # A ';' would split CMake's lists: each becomes a '`', which C++ never uses.
 string(REPLACE ";" "`" cxx "${cxx}")
+# Comments may hold braces and words like "static".
+string(REGEX REPLACE "//[^\n]*" "" cxx "${cxx}")
 string(REGEX MATCHALL "class HFS_API [A-Za-z_0-9]+ {[^}]*}" classes "${cxx}")
 set(services)
 foreach(class_text IN LISTS classes)
@@ -62,8 +64,8 @@ endif()
 # The C functions and the services their comments name.
 file(READ ${C_HEADER} c_text)
 string(REPLACE ";" "`" c_text "${c_text}")
-string(REGEX MATCHALL "/\\* C\\+\\+: [A-Za-z_0-9]+::[A-Za-z_0-9]+" tags "${c_text}")
-list(TRANSFORM tags REPLACE "^/\\* C\\+\\+: " "")
+string(REGEX MATCHALL "// C\\+\\+: [A-Za-z_0-9]+::[A-Za-z_0-9]+" tags "${c_text}")
+list(TRANSFORM tags REPLACE "^// C\\+\\+: " "")
 string(REGEX MATCHALL "HFS_API [^`(]*[ *]hfs_[a-z_0-9]+\\(" c_declarations "${c_text}")
 list(TRANSFORM c_declarations REPLACE ".*[ *](hfs_[a-z_0-9]+)\\($" "\\1")
 

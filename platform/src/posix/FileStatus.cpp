@@ -15,7 +15,7 @@
 
 #include <limits>
 
-#include "RealFileSystem.h"
+#include "RealServices.h"
 #include "posix/PosixError.h"
 #include "posix/PosixPath.h"
 

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "RealFileSystem.h"
+#include "RealServices.h"
 #include "posix/PosixError.h"
 #include "posix/PosixPath.h"
 
