@@ -9,7 +9,7 @@
 // unless the function says otherwise. Operating-system errors come back as
 // 0x8007xxxx codes carrying the Windows error number (ERROR_FILE_NOT_FOUND,
 // ERROR_ACCESS_DENIED, ...), translated in one place per operating system
-// (POSIX: the errno table in platform/src/posix/PosixError.h).
+// (POSIX: the errno table in platform/src/linux/PosixError.h).
 //
 // Paths: the native separator is '/' on POSIX and '\' on Windows. Splitting
 // takes both '/' and '\' as separators everywhere; joining writes the native

@@ -1,5 +1,5 @@
 // The operating system's services. Portable parts live in platform/src;
-// each operating system's folder (posix/, windows/) holds the rest.
+// each operating system's folder (linux/, windows/) holds the rest.
 #pragma once
 
 #include <string>

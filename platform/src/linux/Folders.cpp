@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "RealFileSystem.h"
-#include "posix/PosixError.h"
-#include "posix/PosixPath.h"
+#include "linux/PosixError.h"
+#include "linux/PosixPath.h"
 
 namespace xeb {
 namespace {

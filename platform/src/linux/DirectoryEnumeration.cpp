@@ -9,7 +9,7 @@
 #include <new>
 
 #include "RealFileSystem.h"
-#include "posix/PosixError.h"
+#include "linux/PosixError.h"
 
 namespace xeb {
 namespace {

@@ -16,8 +16,8 @@
 #include <limits>
 
 #include "RealFileSystem.h"
-#include "posix/PosixError.h"
-#include "posix/PosixPath.h"
+#include "linux/PosixError.h"
+#include "linux/PosixPath.h"
 
 namespace xeb {
 namespace {
