@@ -46,6 +46,9 @@ class XEBPLATFORM_API FileSystem {
   virtual HRESULT RemoveDirectoryR(const XEBUnicodeString& path) = 0;
   virtual HRESULT RemoveDirectoryBeneath(const XEBUnicodeString& base,
                                          const XEBUnicodeString& relative) = 0;
+  virtual HRESULT MakeDirectoryBeneath(const XEBUnicodeString& base,
+                                       const XEBUnicodeString& relative, int is_private) = 0;
+  virtual bool IsRootOrHomeFolder(const XEBUnicodeString& folder) = 0;
   // Sets temp to the temporary directory, or leaves it null (a success that
   // hands back no string is allowed, and callers must cope with it).
   virtual HRESULT GetTempDirectory(XEBUnicodeString*& temp) = 0;
@@ -94,6 +97,13 @@ class XEBPLATFORM_API FileSystemWrapper : public FileSystem {
   HRESULT RemoveDirectoryBeneath(const XEBUnicodeString& base,
                                  const XEBUnicodeString& relative) override {
     return target_.RemoveDirectoryBeneath(base, relative);
+  }
+  HRESULT MakeDirectoryBeneath(const XEBUnicodeString& base, const XEBUnicodeString& relative,
+                               int is_private) override {
+    return target_.MakeDirectoryBeneath(base, relative, is_private);
+  }
+  bool IsRootOrHomeFolder(const XEBUnicodeString& folder) override {
+    return target_.IsRootOrHomeFolder(folder);
   }
   HRESULT GetTempDirectory(XEBUnicodeString*& temp) override {
     return target_.GetTempDirectory(temp);

@@ -66,6 +66,15 @@ HRESULT XEBRemoveDirectoryBeneath(const XEBUnicodeString& base, const XEBUnicode
   return xeb::CurrentFileSystem().RemoveDirectoryBeneath(base, relative);
 }
 
+HRESULT XEBCreateDirectoryBeneath(const XEBUnicodeString& base, const XEBUnicodeString& relative,
+                                  int is_private) {
+  return xeb::CurrentFileSystem().MakeDirectoryBeneath(base, relative, is_private);
+}
+
+bool XEBIsRootOrHomeFolder(const XEBUnicodeString& folder) {
+  return xeb::CurrentFileSystem().IsRootOrHomeFolder(folder);
+}
+
 HRESULT XEBGetTempDirectory(XEBUnicodeString** path) {
   if (path == nullptr) return E_INVALIDARG;
   XEBUnicodeString* temp = nullptr;
