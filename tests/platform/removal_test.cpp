@@ -109,7 +109,7 @@ TEST_F(RemovalTest, DepthIsLimitedByNothingButTheFileSystem) {
   EXPECT_TRUE(Exists(Path("base/f")));
 }
 
-// As nobody, a folder of mode 0555 in the tree keeps its content: the rest
+// As nobody, a folder of mode 0555 in the tree keeps its entries: the rest
 // goes, and the answer is the first failure.
 TEST_F(RemovalTest, WhatCannotGoIsLeftAndTheRestGoes) {
   NeedNobody();
@@ -122,6 +122,10 @@ TEST_F(RemovalTest, WhatCannotGoIsLeftAndTheRestGoes) {
     }
   }
   WriteFile(Path("tree/m/locked/kept"));
+  // Its sub-folder can be emptied, though not removed: the walk goes on
+  // after the failure it met first.
+  ASSERT_TRUE(fs::create_directory(Path("tree/m/locked/sub")));
+  WriteFile(Path("tree/m/locked/sub/gone"));
   for (const auto& entry : fs::recursive_directory_iterator(Path("tree"))) {
     ASSERT_EQ(lchown(entry.path().c_str(), hfs_test::kNobody, hfs_test::kNobody), 0);
   }
@@ -139,7 +143,8 @@ TEST_F(RemovalTest, WhatCannotGoIsLeftAndTheRestGoes) {
     left.push_back(entry.path().string().substr(root_.size()));
   }
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"/tree/m", "/tree/m/locked", "/tree/m/locked/kept"}));
+  EXPECT_EQ(left, (std::vector<std::string>{"/tree/m", "/tree/m/locked", "/tree/m/locked/kept",
+                                            "/tree/m/locked/sub"}));
   ASSERT_EQ(chmod(Path("tree/m/locked").c_str(), 0755), 0);
 }
 
