@@ -64,7 +64,7 @@ XEBPLATFORM_API bool XEBIsNativeSeparator(char16_t c);
 // The length in UTF-16 units of the root that path begins with, 0 for a
 // relative path. Linux: its leading slashes ("/a" 1, "//a" 2). Windows also
 // a drive with the separators behind it ("C:\a" 3, "C:a" 2, "C:" 2) and a
-// share ("\\srv\share\a" 13, "\\?\C:\a" 7).
+// share ("\\srv\share\a" 12, "\\?\C:\a" 7).
 XEBPLATFORM_API std::size_t XEBPathRootLength(const XEBUnicodeString& path);
 
 // Whether path names something strictly inside folder, judged on their

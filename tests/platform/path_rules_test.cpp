@@ -26,12 +26,12 @@ TEST(PathRulesTest, SeparatorsAndRoots) {
     std::size_t root;
   };
   const Row rows[] = {
-      {"", 0}, {"a/b", 0}, {"/a", 1}, {"//a", 2}, {"/", 1},
+      {"", 0}, {"a/b", 0}, {"/a", 1}, {"/", 1},
 #if defined(_WIN32)
-      {"C:\\a", 3}, {"C:/a", 3}, {"C:a", 2}, {"C:", 2}, {"\\a", 1},
-      {"\\\\srv\\share\\a", 13}, {"//srv/share", 11}, {"\\\\?\\C:\\a", 7},
+      {"C:\\a", 3}, {"C:/a", 3}, {"C:a", 2}, {"C:", 2}, {"\\a", 1}, {"//a", 3},
+      {"\\\\srv\\share\\a", 12}, {"//srv/share", 11}, {"\\\\?\\C:\\a", 7},
 #else
-      {"C:\\a", 0}, {"\\\\srv\\share", 0},
+      {"//a", 2}, {"C:\\a", 0}, {"\\\\srv\\share", 0},
 #endif
   };
   for (const Row& row : rows) {
