@@ -28,7 +28,7 @@ constexpr HRESULT kReadFault = static_cast<HRESULT>(0x8007001EL);  // ERROR_READ
 // An enumeration that delivers a script of names, counting its calls.
 struct ScriptedFolder : xeb::FileSystemWrapper {
   explicit ScriptedFolder(std::vector<std::string> names)
-      : FileSystemWrapper(xeb::DefaultFileSystem()), entries(std::move(names)) {}
+      : FileSystemWrapper(xeb::Default<xeb::FileSystem>()), entries(std::move(names)) {}
 
   std::vector<std::string> entries;
   HRESULT open_result = S_OK;

@@ -147,7 +147,7 @@ TEST_F(TempSpellingTest, WindowsSpellingsOfTheTemporaryDirectory) {
 // Counts the existence questions and pretends to create the folders it is
 // asked for, remembering only the first and the last.
 struct ChainCounter : xeb::FileSystemWrapper {
-  ChainCounter() : FileSystemWrapper(xeb::DefaultFileSystem()) {}
+  ChainCounter() : FileSystemWrapper(xeb::Default<xeb::FileSystem>()) {}
   int questions = 0;
   int creations = 0;
   std::string first, last;

@@ -472,7 +472,7 @@ struct TempAnswer : xeb::FileSystemWrapper {
 };
 
 TEST(TempDirectoryTest, HandsBackOnlyWhatASuccessGave) {
-  TempAnswer fake(xeb::DefaultFileSystem());
+  TempAnswer fake(xeb::Default<xeb::FileSystem>());
   const xeb::ScopedService<xeb::FileSystem> guard(fake);
   XEBUnicodeString sentinel("untouched");
   XEBUnicodeString* temp = &sentinel;

@@ -85,7 +85,7 @@ class WindowsFileSystemTest : public ::testing::Test {
 
   std::wstring At(const std::wstring& relative) const { return root_ + L"\\" + relative; }
 
-  xeb::FileSystem& fs() { return xeb::CurrentFileSystem(); }
+  xeb::FileSystem& fs() { return xeb::Current<xeb::FileSystem>(); }
 
   std::wstring root_;
 };
@@ -458,31 +458,31 @@ TEST_F(WindowsFileSystemTest, OpeningAMissingFolderFails) {
 
 TEST(WindowsEnvironmentTest, ValuesComeAsUtf8AndStayValid) {
   ASSERT_EQ(_wputenv_s(L"HFS_WINDOWS_TEST", L"\u00e9\u20ac"), 0);
-  const char* first = xeb::CurrentFileSystem().GetEnv("HFS_WINDOWS_TEST");
+  const char* first = xeb::Current<xeb::Environment>().GetEnv("HFS_WINDOWS_TEST");
   ASSERT_NE(first, nullptr);
   EXPECT_STREQ(first, "\xC3\xA9\xE2\x82\xAC");
   ASSERT_EQ(_wputenv_s(L"HFS_WINDOWS_TEST", L"other"), 0);
-  EXPECT_STREQ(xeb::CurrentFileSystem().GetEnv("HFS_WINDOWS_TEST"), "other");
+  EXPECT_STREQ(xeb::Current<xeb::Environment>().GetEnv("HFS_WINDOWS_TEST"), "other");
   EXPECT_STREQ(first, "\xC3\xA9\xE2\x82\xAC");  // text handed out earlier stays
   ASSERT_EQ(_wputenv_s(L"HFS_WINDOWS_TEST", L""), 0);
-  EXPECT_EQ(xeb::CurrentFileSystem().GetEnv("HFS_WINDOWS_TEST"), nullptr);
+  EXPECT_EQ(xeb::Current<xeb::Environment>().GetEnv("HFS_WINDOWS_TEST"), nullptr);
 }
 
 TEST(WindowsClockTest, LocalTimeOfTheRuntimesRange) {
   std::tm local{};
-  ASSERT_TRUE(xeb::DefaultClock().ToLocalTime(946728000, local));  // 2000-01-01 12:00 UTC
+  ASSERT_TRUE(xeb::Default<xeb::Clock>().ToLocalTime(946728000, local));  // 2000-01-01 12:00 UTC
   EXPECT_EQ(local.tm_year, 100);
   EXPECT_EQ(local.tm_mon, 0);
   EXPECT_EQ(local.tm_mday, 1);
   // Past the year 3000 the runtime has no answer, and none is made up.
-  EXPECT_FALSE(xeb::DefaultClock().ToLocalTime(std::int64_t{1} << 40, local));
+  EXPECT_FALSE(xeb::Default<xeb::Clock>().ToLocalTime(std::int64_t{1} << 40, local));
 }
 
 TEST(WindowsIdentifiersTest, EachDrawIsNew) {
   std::uint8_t a[16] = {};
   std::uint8_t b[16] = {};
-  ASSERT_TRUE(xeb::DefaultIdentifiers().RandomBytes(a));
-  ASSERT_TRUE(xeb::DefaultIdentifiers().RandomBytes(b));
+  ASSERT_TRUE(xeb::Default<xeb::Identifiers>().RandomBytes(a));
+  ASSERT_TRUE(xeb::Default<xeb::Identifiers>().RandomBytes(b));
   EXPECT_NE(std::memcmp(a, b, sizeof a), 0);
 }
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <new>
 
-#include "RealFileSystem.h"
+#include "RealServices.h"
 #include "linux/PosixError.h"
 
 namespace xeb {

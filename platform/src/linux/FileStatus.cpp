@@ -15,7 +15,7 @@
 
 #include <limits>
 
-#include "RealFileSystem.h"
+#include "RealServices.h"
 #include "linux/PosixError.h"
 #include "linux/PosixPath.h"
 

@@ -34,7 +34,7 @@
 #include <string_view>
 #include <vector>
 
-#include "RealFileSystem.h"
+#include "RealServices.h"
 #include "linux/PosixError.h"
 #include "linux/PosixPath.h"
 

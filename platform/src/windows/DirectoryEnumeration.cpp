@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "RealFileSystem.h"
+#include "RealServices.h"
 #include "windows/WinSupport.h"
 
 namespace xeb {

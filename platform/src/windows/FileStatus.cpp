@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "RealFileSystem.h"
+#include "RealServices.h"
 #include "windows/WinSupport.h"
 
 namespace xeb {

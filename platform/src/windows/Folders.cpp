@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "RealFileSystem.h"
+#include "RealServices.h"
 #include "windows/WinSupport.h"
 
 namespace xeb {
