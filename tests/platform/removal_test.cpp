@@ -213,9 +213,9 @@ int CheckCreationBeneath(const std::string& root) {
     HRESULT result;
   };
   const Row rows[] = {
-      {"lnk/sub", kAccessDenied},   // a link on the way
+      {"lnk/sub", kAccessDenied},  // a link on the way
       {"real/lnk/sub", kAccessDenied},
-      {"lnk", kAlreadyExists},      // a link where the folder would be
+      {"lnk", kAlreadyExists},  // a link where the folder would be
       {"missing/sub", kFileNotFound},
       {"../escape", E_INVALIDARG},
       {"real/../escape", E_INVALIDARG},

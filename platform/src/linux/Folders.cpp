@@ -34,9 +34,9 @@
 #include <string_view>
 #include <vector>
 
+#include "NarrowPath.h"
 #include "RealServices.h"
 #include "linux/PosixError.h"
-#include "linux/PosixPath.h"
 
 namespace xeb {
 namespace {
@@ -391,11 +391,11 @@ struct Beneath {
 };
 
 HRESULT OpenAnchor(const XEBUnicodeString& base, const XEBUnicodeString& relative, Beneath& out) {
-  const char* base_path = posix::NativePath(base);
-  const char* relative_path = posix::NativePath(relative);
-  if (base_path == nullptr || relative_path == nullptr) return E_INVALIDARG;
-  if (!SplitComponents(std::string_view(relative_path), out.parts)) return E_INVALIDARG;
-  out.anchor = Fd(open(base_path, kAnchorFlags));
+  const NarrowPath base_path(base);
+  const NarrowPath relative_path(relative);
+  if (!base_path.ok() || !relative_path.ok()) return E_INVALIDARG;
+  if (!SplitComponents(std::string_view(relative_path.c_str()), out.parts)) return E_INVALIDARG;
+  out.anchor = Fd(open(base_path.c_str(), kAnchorFlags));
   if (!out.anchor.valid()) return posix::LastError();
   if (!Identify(out.anchor.get(), out.anchor_id)) return posix::LastError();
   return S_OK;
@@ -405,9 +405,9 @@ HRESULT OpenAnchor(const XEBUnicodeString& base, const XEBUnicodeString& relativ
 
 HRESULT RealFileSystem::MakeDirectory(const XEBUnicodeString& path, int is_private) {
   const mode_t mode = is_private != 0 ? 0700 : 0777;
-  const char* narrow = posix::NativePath(path);
-  if (narrow == nullptr) return E_INVALIDARG;
-  if (mkdir(narrow, mode) != 0) return posix::LastError();
+  const NarrowPath narrow(path);
+  if (!narrow.ok()) return E_INVALIDARG;
+  if (mkdir(narrow.c_str(), mode) != 0) return posix::LastError();
   return S_OK;
 }
 
@@ -426,9 +426,9 @@ HRESULT RealFileSystem::MakeDirectoryBeneath(const XEBUnicodeString& base,
 }
 
 HRESULT RealFileSystem::RemoveDirectoryR(const XEBUnicodeString& path) {
-  const char* narrow = posix::NativePath(path);
-  if (narrow == nullptr) return E_INVALIDARG;
-  const PathTail tail = SplitLast(narrow);
+  const NarrowPath narrow(path);
+  if (!narrow.ok()) return E_INVALIDARG;
+  const PathTail tail = SplitLast(narrow.c_str());
   // The root, the current folder or its parent cannot be removed as a whole:
   // refuse them before anything inside is touched.
   if (IsBadComponent(std::string_view(tail.last))) return E_INVALIDARG;
@@ -450,10 +450,10 @@ HRESULT RealFileSystem::RemoveDirectoryBeneath(const XEBUnicodeString& base,
 }
 
 bool RealFileSystem::IsRootOrHomeFolder(const XEBUnicodeString& folder) {
-  const char* narrow = posix::NativePath(folder);
-  if (narrow == nullptr) return false;
+  const NarrowPath narrow(folder);
+  if (!narrow.ok()) return false;
   Identity id;
-  return Identify(AT_FDCWD, narrow, 0, id) && IsRootOrHome(id);
+  return Identify(AT_FDCWD, narrow.c_str(), 0, id) && IsRootOrHome(id);
 }
 
 HRESULT RealFileSystem::GetTempDirectory(XEBUnicodeString*& temp) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "RealServices.h"
+#include "windows/WidePath.h"
 #include "windows/WinSupport.h"
 
 namespace xeb {
@@ -50,7 +51,7 @@ class Handle {
 // reparse point is refused with ERROR_ACCESS_DENIED, something that is not a
 // folder with ERROR_DIRECTORY.
 HRESULT OpenFolder(const std::wstring& path, Handle& folder) {
-  Handle h(CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+  Handle h(CreateFileW(win::WidePath(path).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!h.valid()) return win::LastError();
@@ -68,9 +69,10 @@ HRESULT OpenFolder(const std::wstring& path, Handle& folder) {
 // itself, through a handle that does not follow it).
 HRESULT ClearReadOnly(const std::wstring& path, DWORD attributes) {
   if ((attributes & FILE_ATTRIBUTE_READONLY) == 0) return S_OK;
-  Handle h(CreateFileW(
-      path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  Handle h(CreateFileW(win::WidePath(path).c_str(), FILE_WRITE_ATTRIBUTES,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                       nullptr));
   if (!h.valid()) return win::LastError();
   FILE_BASIC_INFO basic{};  // zero times: left as they are
   basic.FileAttributes = attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
@@ -93,7 +95,8 @@ HRESULT RemoveEntry(const std::wstring& path, DWORD attributes) {
   if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || !folder) {
     // A link goes as itself: a folder link (junction or directory symbolic
     // link) with RemoveDirectoryW, anything else with DeleteFileW.
-    const BOOL removed = folder ? RemoveDirectoryW(path.c_str()) : DeleteFileW(path.c_str());
+    const win::WidePath wide(path);
+    const BOOL removed = folder ? RemoveDirectoryW(wide.c_str()) : DeleteFileW(wide.c_str());
     if (removed || IsGone(GetLastError())) return S_OK;
     return win::LastError();
   }
@@ -102,7 +105,7 @@ HRESULT RemoveEntry(const std::wstring& path, DWORD attributes) {
   if (hr == win::kAccessDenied || hr == win::ResultFromWin32(ERROR_DIRECTORY)) {
     // A link or a file put in the folder's place since it was listed: it
     // goes as itself, never entered.
-    const DWORD now = GetFileAttributesW(path.c_str());
+    const DWORD now = GetFileAttributesW(win::WidePath(path).c_str());
     if (now != INVALID_FILE_ATTRIBUTES &&
         ((now & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || (now & FILE_ATTRIBUTE_DIRECTORY) == 0)) {
       return RemoveEntry(path, now);
@@ -115,7 +118,7 @@ HRESULT RemoveEntry(const std::wstring& path, DWORD attributes) {
 HRESULT RemoveContents(const std::wstring& path) {
   WIN32_FIND_DATAW found{};
   const std::wstring pattern = path + L"\\*";
-  HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+  HANDLE search = FindFirstFileW(win::WidePath(pattern).c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) {
     return GetLastError() == ERROR_FILE_NOT_FOUND ? S_OK : win::LastError();
   }
@@ -135,7 +138,9 @@ HRESULT RemoveContents(const std::wstring& path) {
 // Removes the folder at path with its content; a link there is refused.
 HRESULT RemoveTree(const std::wstring& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return win::LastError();
+  if (!GetFileAttributesExW(win::WidePath(path).c_str(), GetFileExInfoStandard, &data)) {
+    return win::LastError();
+  }
   {
     Handle held;
     HRESULT hr = OpenFolder(path, held);
@@ -145,7 +150,7 @@ HRESULT RemoveTree(const std::wstring& path) {
   }
   HRESULT hr = ClearReadOnly(path, data.dwFileAttributes);
   if (FAILED(hr)) return hr;
-  if (!RemoveDirectoryW(path.c_str())) return win::LastError();
+  if (!RemoveDirectoryW(win::WidePath(path).c_str())) return win::LastError();
   return S_OK;
 }
 
@@ -159,14 +164,15 @@ bool SameFile(HANDLE a, HANDLE b) {
 
 // Opens the folder at path for search, following links in its spelling.
 Handle OpenAnchor(const std::wstring& path) {
-  return Handle(CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+  return Handle(CreateFileW(win::WidePath(path).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                             FILE_FLAG_BACKUP_SEMANTICS, nullptr));
 }
 
 bool IsRootOrHome(const std::wstring& path, HANDLE folder) {
   std::wstring volume(path.size() + MAX_PATH + 1, L'\0');
-  if (GetVolumePathNameW(path.c_str(), volume.data(), static_cast<DWORD>(volume.size()))) {
+  if (GetVolumePathNameW(win::WidePath(path).c_str(), volume.data(),
+                         static_cast<DWORD>(volume.size()))) {
     volume.resize(wcslen(volume.c_str()));
     const Handle root = OpenAnchor(volume);
     if (root.valid() && SameFile(root.get(), folder)) return true;
@@ -183,12 +189,13 @@ bool IsRootOrHome(const std::wstring& path, HANDLE folder) {
 // ends as base\relative.
 HRESULT WalkBeneath(const XEBUnicodeString& base, const XEBUnicodeString& relative,
                     std::vector<Handle>& held, std::wstring& path, bool refuse_root_or_home) {
-  std::wstring rest;
-  if (!win::ToWide(base, path) || !win::ToWide(relative, rest)) return E_INVALIDARG;
+  const win::WidePath base_path(base, win::TrailingSeparators::kDrop);
+  const win::WidePath relative_path(relative);
+  if (!base_path.ok() || !relative_path.ok()) return E_INVALIDARG;
   std::vector<std::wstring> components;
-  if (!SplitComponents(std::wstring_view(rest), components)) return E_INVALIDARG;
+  if (!SplitComponents(relative_path.view(), components)) return E_INVALIDARG;
+  path.assign(base_path.view());
   if (path.empty()) return E_INVALIDARG;
-  path = win::WithoutTrailingSeparators(std::move(path));
   // The base may itself be reached through a link; below it, nothing is.
   held.push_back(OpenAnchor(path));
   if (!held[0].valid()) return win::LastError();
@@ -209,16 +216,17 @@ HRESULT WalkBeneath(const XEBUnicodeString& base, const XEBUnicodeString& relati
 HRESULT RealFileSystem::MakeDirectory(const XEBUnicodeString& path, int /*is_private*/) {
   // A new folder takes the access rules of its parent; the user's own
   // folders (the temporary one among them) are already private to the user.
-  std::wstring wide;
-  if (!win::ToWide(path, wide)) return win::ResultFromWin32(ERROR_INVALID_NAME);
+  const win::WidePath wide(path);
+  if (!wide.ok()) return E_INVALIDARG;
   if (!CreateDirectoryW(wide.c_str(), nullptr)) return win::LastError();
   return S_OK;
 }
 
 HRESULT RealFileSystem::RemoveDirectoryR(const XEBUnicodeString& path) {
-  std::wstring wide;
-  if (!win::ToWide(path, wide) || wide.empty()) return win::ResultFromWin32(ERROR_INVALID_NAME);
-  return RemoveTree(win::WithoutTrailingSeparators(std::move(wide)));
+  const win::WidePath wide(path, win::TrailingSeparators::kDrop);
+  if (!wide.ok()) return E_INVALIDARG;
+  if (wide.view().empty()) return win::ResultFromWin32(ERROR_INVALID_NAME);
+  return RemoveTree(std::wstring(wide.view()));
 }
 
 HRESULT RealFileSystem::RemoveDirectoryBeneath(const XEBUnicodeString& base,
@@ -231,19 +239,19 @@ HRESULT RealFileSystem::RemoveDirectoryBeneath(const XEBUnicodeString& base,
 }
 
 HRESULT RealFileSystem::MakeDirectoryBeneath(const XEBUnicodeString& base,
-                                             const XEBUnicodeString& relative,
-                                             int /*is_private*/) {
+                                             const XEBUnicodeString& relative, int /*is_private*/) {
   std::vector<Handle> held;
   std::wstring path;
   const HRESULT hr = WalkBeneath(base, relative, held, path, false);
   if (FAILED(hr)) return hr;
-  if (!CreateDirectoryW(path.c_str(), nullptr)) return win::LastError();
+  if (!CreateDirectoryW(win::WidePath(path).c_str(), nullptr)) return win::LastError();
   return S_OK;
 }
 
 bool RealFileSystem::IsRootOrHomeFolder(const XEBUnicodeString& folder) {
-  std::wstring path;
-  if (!win::ToWide(folder, path) || path.empty()) return false;
+  const win::WidePath wide(folder);
+  if (!wide.ok() || wide.view().empty()) return false;
+  const std::wstring path(wide.view());
   const Handle held = OpenAnchor(path);
   return held.valid() && IsRootOrHome(path, held.get());
 }
@@ -300,9 +308,10 @@ bool SameComponent(std::u16string_view a, std::u16string_view b) {
   // Ordinal, upper-cased: how the file system compares names.
   if (a.size() != b.size()) return false;
   if (a.empty()) return true;
-  return CompareStringOrdinal(reinterpret_cast<const wchar_t*>(a.data()), static_cast<int>(a.size()),
-                              reinterpret_cast<const wchar_t*>(b.data()), static_cast<int>(b.size()),
-                              TRUE) == CSTR_EQUAL;
+  return CompareStringOrdinal(reinterpret_cast<const wchar_t*>(a.data()),
+                              static_cast<int>(a.size()),
+                              reinterpret_cast<const wchar_t*>(b.data()),
+                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
 }  // namespace xeb
