@@ -30,6 +30,7 @@ class XEBPLATFORM_API FileSystem {
   virtual HRESULT RemoveDirectoryR(const XEBUnicodeString& path) = 0;
   virtual HRESULT RemoveDirectoryBeneath(const XEBUnicodeString& base,
                                          const XEBUnicodeString& relative) = 0;
+  // The contract of XEBCreateDirectoryBeneath.
   virtual HRESULT MakeDirectoryBeneath(const XEBUnicodeString& base,
                                        const XEBUnicodeString& relative, int is_private) = 0;
   virtual bool IsRootOrHomeFolder(const XEBUnicodeString& folder) = 0;
