@@ -50,9 +50,9 @@ void CheckExtensions(XEBUnicodeString& name, const std::u16string& in) {
   if (start > 0)
     Require(in[static_cast<std::size_t>(start) - 1] == u'.', "a dot opens the span", in);
 
-  const std::u16string alone = HalvexFileServices::GetFileExtension(name, 0).Utf16();
-  const std::u16string versioned = HalvexFileServices::GetFileExtension(name, 1).Utf16();
-  const std::u16string generic = HalvexFileServices::GetFileGenericExtension(name).Utf16();
+  const std::u16string alone(HalvexFileServices::GetFileExtension(name, 0).Utf16());
+  const std::u16string versioned(HalvexFileServices::GetFileExtension(name, 1).Utf16());
+  const std::u16string generic(HalvexFileServices::GetFileGenericExtension(name).Utf16());
   Require(!Holds(alone, u"./\\"), "the extension holds no dot and no separator", in);
   Require(!Holds(versioned, u"/\\"), "the extension with its suffix holds no separator", in);
   const bool has_suffix = versioned.find(u'.') != std::u16string::npos;
@@ -73,8 +73,8 @@ void CheckExtensions(XEBUnicodeString& name, const std::u16string& in) {
   Require(ends_dot_star == has_suffix,
           "the generic extension ends in .* exactly when the extension has a suffix", in);
 
-  const std::u16string whole = HalvexFileServices::GetFileName(name, 1).Utf16();
-  const std::u16string cut = HalvexFileServices::GetFileName(name, 0).Utf16();
+  const std::u16string whole(HalvexFileServices::GetFileName(name, 1).Utf16());
+  const std::u16string cut(HalvexFileServices::GetFileName(name, 0).Utf16());
   Require(!Holds(whole, u"/\\"), "a file name holds no separator", in);
   Require(whole.compare(0, cut.size(), cut) == 0 && cut.find(u'.') == std::u16string::npos,
           "the name without extension is the file name up to its first dot", in);

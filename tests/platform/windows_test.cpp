@@ -164,7 +164,7 @@ TEST_F(WindowsFileSystemTest, TheTemporaryDirectoryEndsInABackslash) {
   XEBUnicodeString* temp = nullptr;
   ASSERT_EQ(fs().GetTempDirectory(temp), S_OK);
   ASSERT_NE(temp, nullptr);
-  const std::u16string units = temp->Utf16();
+  const std::u16string units(temp->Utf16());
   ASSERT_FALSE(units.empty());
   EXPECT_EQ(units.back(), u'\\');
   struct stat record {};
