@@ -10,7 +10,9 @@
 #include <string_view>
 
 #include "HalvexFileServices.h"
+#include "files/ExtensionFilter.h"
 #include "names/ExtensionSpan.h"
+#include "platform/XEBListValXEBUnicodeString.h"
 
 namespace {
 
@@ -87,6 +89,38 @@ void CheckExtensions(XEBUnicodeString& name, const std::u16string& in) {
   Require(match == (generic.empty() ? 0 : 1), "a name matches the format made of it", in);
 }
 
+// The listing judges its filter on a name's narrow bytes: the byte span must
+// widen to the text span of the widened name, and a filter must keep the name
+// exactly when the text rule does.
+void CheckBytes(std::string_view bytes, const std::u16string& in) {
+  const XEBUnicodeString name = XEBUnicodeString::FromNarrow(bytes);
+  int text_start = -1, text_length = 0;
+  hfs::FindExtensionSpan(name, text_start, text_length);
+  int start = -2, length = -2;
+  hfs::FindExtensionSpan(bytes, start, length);
+  Require((start < 0) == (text_start < 0), "the bytes have an extension when the text has", in);
+  std::u16string extension;
+  if (text_start >= 0) {
+    extension = std::u16string(name.Utf16().substr(static_cast<std::size_t>(text_start),
+                                                   static_cast<std::size_t>(text_length)));
+    const XEBUnicodeString widened = XEBUnicodeString::FromNarrow(
+        bytes.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length)));
+    Require(widened.Utf16() == extension, "the byte span widens to the text span", in);
+  }
+  const std::u16string others[] = {in, extension + u"x", std::u16string(name.Utf16())};
+  for (const std::u16string& other : others) {
+    XEBListValXEBUnicodeString texts;
+    texts.Append(XEBUnicodeString::FromUtf16(other));
+    const hfs::ExtensionFilter filter(texts);
+    Require(filter.Lists(bytes) == (other == extension), "the byte filter decides as the text",
+            in);
+  }
+  XEBListValXEBUnicodeString texts;
+  texts.Append(XEBUnicodeString::FromUtf16(in));
+  texts.Append(XEBUnicodeString::FromUtf16(extension));
+  Require(hfs::ExtensionFilter(texts).Lists(bytes), "a filter of the extension keeps the name", in);
+}
+
 void CheckValidation(XEBUnicodeString& name, const std::u16string& in) {
   const HRESULT check = HalvexFileServices::XEBCheckSpecialChar(name);
   Require((check == E_FAIL) == Holds(in, kForbidden), "the check finds the forbidden characters",
@@ -144,6 +178,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   XEBUnicodeString name = XEBUnicodeString::FromUtf16(in);
   CheckExtensions(name, in);
   CheckValidation(name, in);
+  CheckBytes(std::string_view(reinterpret_cast<const char*>(data), size), in);
+  CheckBytes(name.ConvertToChar(), in);
   Require(name.Utf16() == in, "no service changes its input", in);
   return 0;
 }

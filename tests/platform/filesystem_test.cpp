@@ -489,20 +489,35 @@ Listing List(const std::string& folder, std::size_t size) {
   listing.opened = XEBOpenDirectory(folder.c_str(), &dir);
   if (FAILED(listing.opened)) return listing;
   std::vector<char> buffer(size + kGuard, '\x5A');
-  for (;;) {
+  // Every other read also asks for the name's length, which must be the
+  // name's own, and 0 where no name is written.
+  for (bool with_length = false;; with_length = !with_length) {
     int end = 0;
-    const HRESULT hr = XEBReadDirectory(&dir, buffer.data(), size, &end);
+    std::size_t length = 12345;
+    const HRESULT hr =
+        XEBReadDirectory(&dir, buffer.data(), size, &end, with_length ? &length : nullptr);
     for (std::size_t i = size; i < buffer.size(); ++i) {
       if (buffer[i] != '\x5A') listing.guard_intact = false;
     }
     if (hr == kInsufficientBuffer) {
       ++listing.too_long;
       EXPECT_EQ(end, 0);
+      if (with_length) {
+        EXPECT_EQ(length, 0u);
+      }
       continue;
     }
     EXPECT_EQ(hr, S_OK);
-    if (FAILED(hr) || end != 0) break;
+    if (FAILED(hr) || end != 0) {
+      if (with_length) {
+        EXPECT_EQ(length, 0u);
+      }
+      break;
+    }
     listing.names.emplace_back(buffer.data());
+    if (with_length) {
+      EXPECT_EQ(length, listing.names.back().size());
+    }
   }
   EXPECT_EQ(XEBCloseDirectory(&dir), S_OK);
   EXPECT_EQ(dir.impl, nullptr);
