@@ -1,67 +1,122 @@
-// Directory listing and file status against what a caller would use instead:
-// a raw getdents64 loop that only counts (the physical limit), a readdir loop
-// that builds UTF-16 names, std::filesystem::directory_iterator with a
-// version-aware extension filter, and a raw stat (IsFileAlreadyExist also
-// through fresh path objects, with its heap allocations counted).
+// Directory listing and file status against what a caller would use instead.
 //
-// The folders (100,000 and 1,000,000 entries, half versioned CAD names, half
-// documents) are made once under $HFS_BENCH_DIR (default: files-bench-data in the build folder),
-// reused by later runs, and removed at the end unless HFS_BENCH_KEEP is set.
+// Listing, in this process ("list/..." and, with the filter prt, "listprt/..."):
+//   getdents64          a raw getdents64 loop that only counts (the kernel's floor)
+//   readdir-u16string   readdir into std::vector<std::u16string>
+//   directory_iterator  std::filesystem::directory_iterator into u16string names
+//                       (filtered with a version-aware path::extension())
+//   GetFileNames        the service
+// Each contender is first run once and checked to return exactly the names the
+// folder holds (or those the filter keeps), with its heap allocations per
+// listed name counted (allocs_per_name); only then is it timed.
 //
-// Memory: "memory/..." runs this program again in two child processes, one
-// listing 1,000,000 entries into the service's out list and one reading the
-// same names into a std::vector<std::u16string>, and compares their peak
-// resident sizes.
+// Listing, as a whole fresh process ("process/..."): this program again in a
+// child mode for getdents64, readdir-u16string and GetFileNames; Python's
+// os.listdir and os.scandir (of /usr/bin/python3, or $HFS_BENCH_PYTHON);
+// halvexfs ls and ls -f, writing to /dev/null; and, as the floors, an empty
+// process (true) and Python starting up only.
+// Each is checked once through a pipe (the names it lists or prints), then
+// timed by wall clock from spawn to exit; maxrss_KiB is the child's peak
+// resident size.
+//
+// Status: raw stat, IsFileAlreadyExist on the same path objects and on fresh
+// ones (allocations per query counted), over 100,000 files on ext4.
+//
+// Folders of 10,000, 100,000 and 1,000,000 empty files (tests/support/
+// ListingNames.h) are made on two file systems: ext4 under $HFS_BENCH_DIR
+// (default: files-bench-data beside the build's bin/) and tmpfs under
+// $HFS_BENCH_TMPFS_DIR (default: /dev/shm/hfs-files-bench). The file system
+// each lies on is read back with statfs and named in the benchmark. They are
+// removed at the end unless HFS_BENCH_KEEP is set. HFS_BENCH_MAX_ENTRIES
+// leaves out the larger folders.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "HalvexFileServices.h"
 #include "support/AllocationCount.h"
+#include "support/ListingNames.h"
+
+extern char** environ;
 
 namespace {
 
-std::string BenchRoot() {
-  const char* dir = std::getenv("HFS_BENCH_DIR");
-  if (dir != nullptr && *dir != '\0') return dir;
-  // Beside the build's bin/ folder, where nothing else cleans up.
+using Names = std::vector<std::string>;
+
+constexpr long kSizes[] = {10000, 100000, 1000000};
+constexpr long kStatPaths = 100000;
+
+std::filesystem::path ExeDir() {
   std::error_code ignored;
-  return std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path().parent_path() /
-         "files-bench-data";
+  return std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path();
 }
 
-std::string EntryName(long i) {
-  char name[64];
-  if (i % 2 == 0) {
-    static const char* const kCad[] = {"prt", "asm", "drw"};
-    std::snprintf(name, sizeof name, "bracket_%07ld.%s.%ld", i, kCad[(i / 2) % 3], 1 + i % 9);
-  } else {
-    static const char* const kDocs[] = {"txt", "pdf", "docx", "xlsx"};
-    std::snprintf(name, sizeof name, "report_%07ld.%s", i, kDocs[(i / 2) % 4]);
+struct Site {
+  std::string root;
+  std::string label;  // the file system the root lies on
+};
+
+std::string Env(const char* name, const std::string& fallback) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? value : fallback;
+}
+
+std::string FileSystemOf(const std::string& path) {
+  struct statfs info {};
+  if (statfs(path.c_str(), &info) != 0) return "unknown";
+  switch (static_cast<unsigned long>(info.f_type)) {
+    case 0xEF53:
+      return "ext4";
+    case 0x01021994:
+      return "tmpfs";
+    default:
+      return "fs" + std::to_string(static_cast<unsigned long>(info.f_type));
   }
-  return name;
 }
 
-// The folder of count entries, made on first need and marked complete.
-std::string Folder(long count) {
-  const std::string folder = BenchRoot() + "/n" + std::to_string(count);
-  const std::string done = BenchRoot() + "/n" + std::to_string(count) + ".complete";
+std::vector<Site>& Sites() {
+  static std::vector<Site> sites = [] {
+    std::vector<Site> made;
+    for (const std::string& root :
+         {Env("HFS_BENCH_DIR", (ExeDir().parent_path() / "files-bench-data").string()),
+          Env("HFS_BENCH_TMPFS_DIR", "/dev/shm/hfs-files-bench")}) {
+      std::filesystem::create_directories(root);
+      made.push_back({root, FileSystemOf(root)});
+    }
+    return made;
+  }();
+  return sites;
+}
+
+long MaxEntries() { return std::atol(Env("HFS_BENCH_MAX_ENTRIES", "1000000").c_str()); }
+
+// The folder of count entries under root, made on first need and marked complete.
+std::string Folder(const std::string& root, long count) {
+  const std::string folder = root + "/n" + std::to_string(count);
+  const std::string done = folder + ".complete";
   if (access(done.c_str(), F_OK) == 0 && access(folder.c_str(), F_OK) == 0) return folder;
   std::filesystem::create_directories(folder);
   for (long i = 0; i < count; ++i) {
-    const std::string path = folder + "/" + EntryName(i);
+    const std::string path = folder + "/" + hfs_test::ListingEntryName(i);
     const int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
     if (fd >= 0) close(fd);
   }
@@ -70,7 +125,27 @@ std::string Folder(long count) {
   return folder;
 }
 
-long CountWithGetdents(const std::string& folder) {
+bool IsPrt(long i) { return i % 2 == 0 && (i / 2) % 3 == 0; }
+
+// The names a listing of count entries must give, sorted.
+Names Expected(long count, bool prt_only) {
+  Names names;
+  for (long i = 0; i < count; ++i) {
+    if (!prt_only || IsPrt(i)) names.push_back(hfs_test::ListingEntryName(i));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool IsDotOrDotDot(const char* n) {
+  return n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'));
+}
+
+// ---------------------------------------------------------------------------
+// The contenders
+
+template <class Visit>
+long Getdents(const std::string& folder, Visit visit) {
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   alignas(dirent64) static char buffer[64 * 1024];
   long count = 0;
@@ -80,12 +155,18 @@ long CountWithGetdents(const std::string& folder) {
     for (long at = 0; at < got;) {
       const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
       at += entry->d_reclen;
-      const char* n = entry->d_name;
-      if (!(n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0')))) ++count;
+      if (!IsDotOrDotDot(entry->d_name)) {
+        ++count;
+        visit(entry->d_name);
+      }
     }
   }
   close(fd);
   return count;
+}
+
+long CountWithGetdents(const std::string& folder) {
+  return Getdents(folder, [](const char*) {});
 }
 
 // UTF-8 to UTF-16, as a caller without the platform's text type would write it.
@@ -114,9 +195,7 @@ std::vector<std::u16string> ReadWithReaddir(const std::string& folder) {
   std::vector<std::u16string> names;
   DIR* dir = opendir(folder.c_str());
   while (const dirent* entry = readdir(dir)) {
-    const char* n = entry->d_name;
-    if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'))) continue;
-    names.push_back(Widen(n));
+    if (!IsDotOrDotDot(entry->d_name)) names.push_back(Widen(entry->d_name));
   }
   closedir(dir);
   return names;
@@ -133,53 +212,347 @@ std::filesystem::path VersionAwareExtension(const std::filesystem::path& name) {
   return extension;
 }
 
-void BM_RawGetdents64(benchmark::State& state) {
-  const std::string folder = Folder(state.range(0));
-  long count = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(count = CountWithGetdents(folder));
+std::vector<std::u16string> ReadWithIterator(const std::string& folder, bool prt_only) {
+  static const std::filesystem::path prt(".prt");
+  std::vector<std::u16string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::filesystem::path name = entry.path().filename();
+    if (prt_only && VersionAwareExtension(name) != prt) continue;
+    names.push_back(name.u16string());
+  }
+  return names;
+}
+
+void ListWithService(const std::string& folder, bool prt_only, XEBListValXEBUnicodeString& names) {
+  XEBListValXEBUnicodeString filter;
+  if (prt_only) filter.Append(XEBUnicodeString("prt"));
+  HalvexFileServices::GetFileNames(XEBUnicodeString(folder.c_str()), filter, names);
+}
+
+std::string Narrow(const std::u16string& units) {
+  return XEBUnicodeString::FromUtf16(units).ConvertToChar();
+}
+
+// One contender's names, as sorted narrow text, from one listing.
+Names NamesOf(const std::string& contender, const std::string& folder, bool prt_only) {
+  Names names;
+  if (contender == "getdents64") {
+    Getdents(folder, [&names](const char* n) { names.emplace_back(n); });
+  } else if (contender == "readdir-u16string") {
+    for (const std::u16string& n : ReadWithReaddir(folder)) names.push_back(Narrow(n));
+  } else if (contender == "directory_iterator") {
+    for (const std::u16string& n : ReadWithIterator(folder, prt_only)) names.push_back(Narrow(n));
+  } else if (contender == "GetFileNames") {
+    XEBListValXEBUnicodeString listed;
+    ListWithService(folder, prt_only, listed);
+    for (const XEBUnicodeString& n : listed) names.emplace_back(n.ConvertToChar());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// One listing by contender, keeping what it made alive until it returns;
+// the number of names listed.
+long ListOnce(const std::string& contender, const std::string& folder, bool prt_only) {
+  if (contender == "getdents64") return CountWithGetdents(folder);
+  if (contender == "readdir-u16string") {
+    const auto names = ReadWithReaddir(folder);
+    benchmark::DoNotOptimize(names.data());
+    return static_cast<long>(names.size());
+  }
+  if (contender == "directory_iterator") {
+    const auto names = ReadWithIterator(folder, prt_only);
+    benchmark::DoNotOptimize(names.data());
+    return static_cast<long>(names.size());
+  }
+  XEBListValXEBUnicodeString names;
+  ListWithService(folder, prt_only, names);
+  return names.Size();
+}
+
+// ---------------------------------------------------------------------------
+// In-process listing
+
+struct Checked {
+  bool same = false;
+  double allocs_per_name = 0;
+};
+
+// The check of one contender on one folder, made once.
+const Checked& Check(const std::string& contender, const std::string& folder, long count,
+                     bool prt_only) {
+  static std::map<std::string, Checked> done;
+  const std::string key = contender + "|" + folder + "|" + (prt_only ? "prt" : "");
+  auto found = done.find(key);
+  if (found != done.end()) return found->second;
+  Checked checked;
+  checked.same = NamesOf(contender, folder, prt_only) == Expected(count, prt_only);
+  long listed = 0;
+  int allocations = 0;
+  {
+    const hfs_test::AllocationCount allocation_count;
+    listed = ListOnce(contender, folder, prt_only);
+    allocations = allocation_count.value();
+  }
+  checked.allocs_per_name = listed > 0 ? static_cast<double>(allocations) / static_cast<double>(listed) : 0;
+  return done.emplace(key, checked).first->second;
+}
+
+void BM_List(benchmark::State& state, std::string contender, std::string folder, long count,
+             bool prt_only) {
+  const Checked& checked = Check(contender, folder, count, prt_only);
+  if (!checked.same) {
+    state.SkipWithError("the contender's names differ from the folder's");
+    return;
+  }
+  long listed = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(listed = ListOnce(contender, folder, prt_only));
   state.counters["entries"] = static_cast<double>(count);
+  state.counters["listed"] = static_cast<double>(listed);
+  state.counters["allocs_per_name"] = checked.allocs_per_name;
   state.SetItemsProcessed(state.iterations() * count);
 }
 
-void BM_ReaddirU16String(benchmark::State& state) {
-  const std::string folder = Folder(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(ReadWithReaddir(folder));
-  state.SetItemsProcessed(state.iterations() * state.range(0));
-}
+// ---------------------------------------------------------------------------
+// Fresh processes
 
-void BM_DirectoryIterator(benchmark::State& state) {
-  const std::string folder = Folder(state.range(0));
-  const bool filtered = state.range(1) != 0;
-  const std::filesystem::path prt(".prt");
-  for (auto _ : state) {
-    std::vector<std::u16string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-      const std::filesystem::path name = entry.path().filename();
-      if (filtered && VersionAwareExtension(name) != prt) continue;
-      names.push_back(name.u16string());
+struct Outcome {
+  bool ok = false;
+  long maxrss_kib = 0;
+  std::string out;
+};
+
+// Runs argv to its end, its output captured or sent to /dev/null.
+Outcome Run(const std::vector<std::string>& argv, bool capture) {
+  Outcome outcome;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  int pipe_fds[2] = {-1, -1};
+  if (capture) {
+    if (pipe(pipe_fds) != 0) return outcome;
+    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+    posix_spawn_file_actions_addclose(&actions, pipe_fds[1]);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  }
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t child = -1;
+  const int spawned = posix_spawnp(&child, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (capture) {
+    close(pipe_fds[1]);
+    if (spawned == 0) {
+      char chunk[65536];
+      for (ssize_t got; (got = read(pipe_fds[0], chunk, sizeof chunk)) > 0;) {
+        outcome.out.append(chunk, static_cast<std::size_t>(got));
+      }
     }
-    benchmark::DoNotOptimize(names);
+    close(pipe_fds[0]);
   }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  if (spawned != 0) return outcome;
+  int status = 0;
+  rusage usage{};
+  if (wait4(child, &status, 0, &usage) != child) return outcome;
+  outcome.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  outcome.maxrss_kib = usage.ru_maxrss;
+  return outcome;
 }
 
-void BM_GetFileNames(benchmark::State& state) {
-  const XEBUnicodeString folder(Folder(state.range(0)).c_str());
-  XEBListValXEBUnicodeString filter, names;
-  if (state.range(1) != 0) filter.Append(XEBUnicodeString("prt"));
+// Runs the timed fresh processes. A process's peak resident size (ru_maxrss)
+// starts from that of the process it was forked from, which for this program
+// grows to hundreds of megabytes; so the timed children are forked from this
+// launcher, itself forked at the start of main while the program is small. It
+// times each child from fork to exit and reports its peak.
+class Launcher {
+ public:
+  static void Start() {
+    int requests[2], replies[2];
+    if (pipe(requests) != 0 || pipe(replies) != 0) return;
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(requests[1]);
+      close(replies[0]);
+      Serve(requests[0], replies[1]);
+      _exit(0);
+    }
+    close(requests[0]);
+    close(replies[1]);
+    to_ = requests[1];
+    from_ = replies[0];
+  }
+
+  struct Reply {
+    int ok;
+    double seconds;
+    long maxrss_kib;
+  };
+
+  static Reply Run(const std::vector<std::string>& argv) {
+    Reply reply{0, 0, 0};
+    std::string request;
+    for (const std::string& a : argv) request.append(a).push_back('\0');
+    const std::uint32_t size = static_cast<std::uint32_t>(request.size());
+    if (!WriteAll(to_, &size, sizeof size) || !WriteAll(to_, request.data(), size) ||
+        !ReadAll(from_, &reply, sizeof reply)) {
+      reply.ok = 0;
+    }
+    return reply;
+  }
+
+ private:
+  static bool WriteAll(int fd, const void* data, std::size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+      const ssize_t n = write(fd, p, size);
+      if (n <= 0) return false;
+      p += n;
+      size -= static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+  static bool ReadAll(int fd, void* data, std::size_t size) {
+    char* p = static_cast<char*>(data);
+    while (size > 0) {
+      const ssize_t n = read(fd, p, size);
+      if (n <= 0) return false;
+      p += n;
+      size -= static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
+  static void Serve(int in, int out) {
+    for (;;) {
+      std::uint32_t size = 0;
+      if (!ReadAll(in, &size, sizeof size)) return;
+      std::string request(size, '\0');
+      if (!ReadAll(in, request.data(), size)) return;
+      std::vector<char*> args;
+      for (std::size_t at = 0; at < request.size(); at = request.find('\0', at) + 1) {
+        args.push_back(request.data() + at);
+      }
+      args.push_back(nullptr);
+      Reply reply{0, 0, 0};
+      const auto started = std::chrono::steady_clock::now();
+      const pid_t child = fork();
+      if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        execvp(args[0], args.data());
+        _exit(127);
+      }
+      int status = 0;
+      rusage usage{};
+      if (child > 0 && wait4(child, &status, 0, &usage) == child) {
+        reply.seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        reply.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        reply.maxrss_kib = usage.ru_maxrss;
+      }
+      if (!WriteAll(out, &reply, sizeof reply)) return;
+    }
+  }
+
+  static inline int to_ = -1;
+  static inline int from_ = -1;
+};
+
+// Debian's Python, not a wrapper in front of another one that PATH may name
+// first (a version manager's shim adds its own start-up to every run).
+std::string Python() {
+  return Env("HFS_BENCH_PYTHON", access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3");
+}
+
+// The command of a process contender; print asks for the names on stdout.
+std::vector<std::string> Command(const std::string& contender, const std::string& folder,
+                                 bool print) {
+  const std::string self = (ExeDir() / "files_bench").string();
+  const std::string python = Python();
+  if (contender == "os.listdir") {
+    return {python, "-c",
+            print ? "import os,sys\nfor n in os.listdir(sys.argv[1]): print(n)"
+                  : "import os,sys\nnames = os.listdir(sys.argv[1])",
+            folder};
+  }
+  if (contender == "os.scandir") {
+    return {python, "-c",
+            print ? "import os,sys\nfor e in os.scandir(sys.argv[1]): print(e.name)"
+                  : "import os,sys\nnames = [e.name for e in os.scandir(sys.argv[1])]",
+            folder};
+  }
+  if (contender == "halvexfs-ls") return {(ExeDir() / "halvexfs").string(), "ls", folder};
+  if (contender == "ls-f") return {"ls", "-f", folder};
+  if (contender == "python3-startup") return {python, "-c", "pass"};
+  if (contender == "empty-process") return {"true"};
+  return {self, "--hfs-list-child", contender, folder, print ? "print" : "quiet"};
+}
+
+Names Lines(const std::string& text) {
+  Names lines;
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    std::size_t end = text.find('\n', begin);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(begin, end - begin);
+    if (line != "." && line != "..") lines.push_back(std::move(line));
+    begin = end + 1;
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+void BM_Process(benchmark::State& state, std::string contender, std::string folder, long count) {
+  static std::map<std::string, bool> checked;
+  const std::string key = contender + "|" + folder;
+  if (checked.count(key) == 0) {
+    // The two that list nothing are the floors of a process and of Python.
+    const bool lists = contender != "python3-startup" && contender != "empty-process";
+    const Outcome shown = Run(Command(contender, folder, true), true);
+    checked[key] = shown.ok && (!lists || Lines(shown.out) == Expected(count, false));
+  }
+  if (!checked[key]) {
+    state.SkipWithError("the process's names differ from the folder's");
+    return;
+  }
+  const std::vector<std::string> command = Command(contender, folder, false);
+  long peak = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(HalvexFileServices::GetFileNames(folder, filter, names));
+    const Launcher::Reply run = Launcher::Run(command);
+    if (run.ok == 0) {
+      state.SkipWithError("the process failed");
+      return;
+    }
+    state.SetIterationTime(run.seconds);
+    peak = std::max(peak, run.maxrss_kib);
   }
-  state.counters["listed"] = names.Size();
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.counters["entries"] = static_cast<double>(count);
+  state.counters["maxrss_KiB"] = static_cast<double>(peak);
+  state.SetItemsProcessed(state.iterations() * count);
 }
 
-constexpr long kStatPaths = 100000;
+int ListChild(const std::string& contender, const std::string& folder, bool print) {
+  if (print) {
+    for (const std::string& n : NamesOf(contender, folder, false)) std::printf("%s\n", n.c_str());
+    return 0;
+  }
+  return ListOnce(contender, folder, false) > 0 ? 0 : 1;
+}
+
+// ---------------------------------------------------------------------------
+// Status
+
+std::vector<std::string> StatPaths() {
+  const std::string folder = Folder(Sites()[0].root, kStatPaths);
+  std::vector<std::string> paths;
+  for (long i = 0; i < kStatPaths; ++i) paths.push_back(folder + "/" + hfs_test::ListingEntryName(i));
+  return paths;
+}
 
 void BM_RawStat(benchmark::State& state) {
-  const std::string folder = Folder(kStatPaths);
-  std::vector<std::string> paths;
-  for (long i = 0; i < kStatPaths; ++i) paths.push_back(folder + "/" + EntryName(i));
+  const std::vector<std::string> paths = StatPaths();
   for (auto _ : state) {
     long files = 0;
     for (const std::string& p : paths) {
@@ -192,9 +565,8 @@ void BM_RawStat(benchmark::State& state) {
 }
 
 void BM_IsFileAlreadyExist(benchmark::State& state) {
-  const std::string folder = Folder(kStatPaths);
   std::vector<XEBUnicodeString> paths;
-  for (long i = 0; i < kStatPaths; ++i) paths.emplace_back((folder + "/" + EntryName(i)).c_str());
+  for (const std::string& p : StatPaths()) paths.emplace_back(p.c_str());
   for (auto _ : state) {
     long files = 0;
     for (XEBUnicodeString& p : paths) files += HalvexFileServices::IsFileAlreadyExist(p);
@@ -207,10 +579,9 @@ void BM_IsFileAlreadyExist(benchmark::State& state) {
 // none holds a narrow form made by an earlier query. Built outside the timed
 // part; the heap allocations of the queries themselves are counted.
 void BM_IsFileAlreadyExistFreshPaths(benchmark::State& state) {
-  const std::string folder = Folder(kStatPaths);
   std::vector<std::u16string> units;
-  for (long i = 0; i < kStatPaths; ++i) {
-    units.push_back(XEBUnicodeString((folder + "/" + EntryName(i)).c_str()).Utf16());
+  for (const std::string& p : StatPaths()) {
+    units.emplace_back(XEBUnicodeString(p.c_str()).Utf16());
   }
   long allocations = 0;
   for (auto _ : state) {
@@ -235,92 +606,61 @@ void BM_IsFileAlreadyExistFreshPaths(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kStatPaths);
 }
 
-// The peak resident size, in KiB, of this program run again in "role"; the
-// child reports its own figure through a pipe.
-long ChildPeakKib(const char* role, long count) {
-  const std::string size = std::to_string(count);
-  int report[2];
-  if (pipe(report) != 0) return -1;
-  const pid_t child = fork();
-  if (child == 0) {
-    close(report[0]);
-    dup2(report[1], STDOUT_FILENO);
-    execl("/proc/self/exe", "files_bench", "--hfs-memory-child", role, size.c_str(),
-          static_cast<char*>(nullptr));
-    _exit(127);
+void Register() {
+  const char* const kInProcess[] = {"getdents64", "readdir-u16string", "directory_iterator",
+                                    "GetFileNames"};
+  const char* const kFiltered[] = {"directory_iterator", "GetFileNames"};
+  const char* const kProcesses[] = {"getdents64", "readdir-u16string", "GetFileNames",
+                                    "os.listdir", "os.scandir", "halvexfs-ls",
+                                    "ls-f",       "python3-startup",   "empty-process"};
+  for (const Site& site : Sites()) {
+    for (const long count : kSizes) {
+      if (count > MaxEntries()) continue;
+      const std::string folder = Folder(site.root, count);
+      const std::string where = "/" + site.label + "/" + std::to_string(count);
+      for (const char* c : kInProcess) {
+        benchmark::RegisterBenchmark(("list/" + std::string(c) + where).c_str(), BM_List, c,
+                                     folder, count, false)
+            ->Unit(benchmark::kMillisecond);
+      }
+      for (const char* c : kFiltered) {
+        benchmark::RegisterBenchmark(("listprt/" + std::string(c) + where).c_str(), BM_List, c,
+                                     folder, count, true)
+            ->Unit(benchmark::kMillisecond);
+      }
+      for (const char* c : kProcesses) {
+        benchmark::RegisterBenchmark(("process/" + std::string(c) + where).c_str(), BM_Process,
+                                     c, folder, count)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+      }
+    }
   }
-  close(report[1]);
-  char text[32] = {};
-  const ssize_t got = read(report[0], text, sizeof text - 1);
-  close(report[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (got <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return std::atol(text);
-}
-
-void BM_PeakMemory(benchmark::State& state) {
-  const long count = state.range(0);
-  Folder(count);
-  long vector_kib = 0, list_kib = 0;
-  for (auto _ : state) {
-    vector_kib = ChildPeakKib("vector", count);
-    list_kib = ChildPeakKib("list", count);
-  }
-  state.counters["vector_KiB"] = static_cast<double>(vector_kib);
-  state.counters["list_KiB"] = static_cast<double>(list_kib);
-  state.counters["list_over_vector"] =
-      vector_kib > 0 ? static_cast<double>(list_kib) / static_cast<double>(vector_kib) : 0.0;
-}
-
-int MemoryChild(const char* role, long count) {
-  const std::string folder = BenchRoot() + "/n" + std::to_string(count);
-  long listed = 0;
-  if (std::strcmp(role, "list") == 0) {
-    XEBListValXEBUnicodeString filter, names;
-    HalvexFileServices::GetFileNames(XEBUnicodeString(folder.c_str()), filter, names);
-    listed = names.Size();
-  } else {
-    listed = static_cast<long>(ReadWithReaddir(folder).size());
-  }
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  std::printf("%ld\n", usage.ru_maxrss);
-  return listed == count ? 0 : 1;
+  benchmark::RegisterBenchmark("stat/raw-stat", BM_RawStat)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("stat/IsFileAlreadyExist", BM_IsFileAlreadyExist)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("stat/IsFileAlreadyExist-fresh-paths",
+                               BM_IsFileAlreadyExistFreshPaths)
+      ->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace
 
-BENCHMARK(BM_RawGetdents64)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GetFileNames)
-    ->Args({100000, 0})
-    ->Args({100000, 1})
-    ->Args({1000000, 0})
-    ->Args({1000000, 1})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReaddirU16String)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DirectoryIterator)
-    ->Args({100000, 0})
-    ->Args({100000, 1})
-    ->Args({1000000, 0})
-    ->Args({1000000, 1})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawStat)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IsFileAlreadyExist)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IsFileAlreadyExistFreshPaths)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PeakMemory)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
-
 int main(int argc, char** argv) {
-  if (argc == 4 && std::strcmp(argv[1], "--hfs-memory-child") == 0) {
-    return MemoryChild(argv[2], std::atol(argv[3]));
+  if (argc == 5 && std::strcmp(argv[1], "--hfs-list-child") == 0) {
+    return ListChild(argv[2], argv[3], std::strcmp(argv[4], "print") == 0);
   }
+  Launcher::Start();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  Register();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   if (std::getenv("HFS_BENCH_KEEP") == nullptr) {
-    std::error_code ignored;
-    std::filesystem::remove_all(BenchRoot(), ignored);
+    for (const Site& site : Sites()) {
+      std::error_code ignored;
+      std::filesystem::remove_all(site.root, ignored);
+    }
   }
   return 0;
 }

@@ -13,6 +13,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "HalvexFileServices.h"
@@ -124,6 +125,40 @@ void BM_GetFileExtension(benchmark::State& state) {
 }
 BENCHMARK(BM_GetFileExtension)->Unit(benchmark::kMillisecond);
 
+// What a caller would write for GetFileExtension(name, 1) by hand: the
+// extension with its version suffix as a std::u16string, from one backwards
+// scan for the last dot and, behind a suffix of digits and stars, the dot in
+// front of it.
+std::u16string HandWrittenExtension(std::u16string_view name) {
+  std::size_t i = name.size();
+  bool version = true;
+  while (i > 0 && name[i - 1] != u'.' && name[i - 1] != u'/' && name[i - 1] != u'\\') {
+    const char16_t c = name[i - 1];
+    version = version && ((c >= u'0' && c <= u'9') || c == u'*');
+    --i;
+  }
+  if (i == 0 || name[i - 1] != u'.') return {};
+  const std::size_t dot = i - 1;
+  if (version && dot + 1 < name.size()) {
+    std::size_t j = dot;
+    while (j > 0 && name[j - 1] != u'.' && name[j - 1] != u'/' && name[j - 1] != u'\\') --j;
+    if (j > 0 && name[j - 1] == u'.') return std::u16string(name.substr(j));
+  }
+  return std::u16string(name.substr(dot + 1));
+}
+
+void BM_HandWrittenExtension(benchmark::State& state) {
+  const auto& names = Names();
+  for (auto _ : state) {
+    for (const XEBUnicodeString& name : names) {
+      std::u16string extension = HandWrittenExtension(name.Utf16());
+      benchmark::DoNotOptimize(extension);
+    }
+  }
+  PerName(state);
+}
+BENCHMARK(BM_HandWrittenExtension)->Unit(benchmark::kMillisecond);
+
 // Prints as usual and keeps the real time of each run, so that the ratios
 // come from the same process as the figures.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -166,13 +201,20 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  Names();  // built before any timing
+  // Built before any timing; the hand-written peer must answer as the service.
+  for (XEBUnicodeString& name : Names()) {
+    if (HandWrittenExtension(name.Utf16()) != HalvexFileServices::GetFileExtension(name, 1).Utf16()) {
+      std::cerr << "the hand-written extension differs for " << name.ConvertToChar() << "\n";
+      return 1;
+    }
+  }
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::cout << "\nmedian real time, as ratios (below 1: faster than the peer)\n";
   reporter.PrintRatio("BM_Locator", "BM_Rfind");
   reporter.PrintRatio("BM_Locator", "BM_PathExtension");
   reporter.PrintRatio("BM_GetFileExtension", "BM_PathExtension");
+  reporter.PrintRatio("BM_GetFileExtension", "BM_HandWrittenExtension");
   benchmark::Shutdown();
   return 0;
 }

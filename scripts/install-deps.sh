@@ -16,6 +16,7 @@ if [[ $want == test ]]; then
   packages+=(gdb)  # checks that a debugger finds the split debug information of the DLLs
   packages+=(python3-pytest)  # the Python module's tests
   packages+=(doxygen help2man python3)  # the reference manual, the tool's manual page
+  packages+=(python3-matplotlib)  # bench/plot_listing.py: the plot of the listing benchmark
 fi
 
 missing=()

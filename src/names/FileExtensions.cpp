@@ -16,20 +16,15 @@ namespace {
 //
 // The extension itself never holds a dot, so the first dot of the extension
 // with its suffix is the one right behind the span, when the span ends before
-// the name does. The result is built in one piece, with no intermediate text.
+// the name does.
 XEBUnicodeString GenericExtensionOf(const XEBUnicodeString& name) {
   int start = -1, length = 0;
   hfs::FindExtensionSpan(name, start, length);
   if (start < 0) return XEBUnicodeString();
-  const std::u16string_view units = name.Utf16();
-  const std::size_t begin = static_cast<std::size_t>(start);
-  const std::size_t span = static_cast<std::size_t>(length);
-  if (begin + span >= units.size()) return name.SubString(start, length);
-  std::u16string generic;
-  generic.reserve(span + 2);
-  generic.append(units, begin, span + 1);  // the extension and its dot
-  generic.push_back(hfs::StarChar.Unit());
-  return XEBUnicodeString::FromUtf16(std::move(generic));
+  if (start + length >= name.GetLengthInChar()) return name.SubString(start, length);
+  XEBUnicodeString generic = name.SubString(start, length + 1);  // the extension and its dot
+  generic.Append(hfs::StarChar);
+  return generic;
 }
 
 }  // namespace
