@@ -10,6 +10,8 @@
 //   for (const XEBUnicodeString& name : names) ...
 #pragma once
 
+#include <cstddef>
+#include <string_view>
 #include <vector>
 
 #include "platform/XEBListIndex.h"
@@ -21,6 +23,29 @@ enum XEBMemoryHandling {
   XEBReleaseMemory = 1,  // RemoveAll gives the storage back
 };
 
+namespace xeb {
+
+// Storage for the elements of a list. A large block (a list of a million
+// file names takes 64 MB) is mapped on its own and, where the system offers
+// it, backed by huge pages: filling it then costs a few dozen page faults
+// instead of tens of thousands. Smaller blocks come from operator new.
+// FreeListStorage must be given the size the block was asked for.
+XEBPLATFORM_API void* AllocateListStorage(std::size_t bytes);
+XEBPLATFORM_API void FreeListStorage(void* block, std::size_t bytes) noexcept;
+
+template <class T>
+struct ListAllocator {
+  using value_type = T;
+  ListAllocator() = default;
+  template <class U>
+  ListAllocator(const ListAllocator<U>&) noexcept {}  // NOLINT(google-explicit-constructor)
+  T* allocate(std::size_t n) { return static_cast<T*>(AllocateListStorage(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t n) noexcept { FreeListStorage(p, n * sizeof(T)); }
+  friend bool operator==(const ListAllocator&, const ListAllocator&) { return true; }
+};
+
+}  // namespace xeb
+
 class XEBPLATFORM_API XEBListValXEBUnicodeString {
  public:
   int Size() const { return static_cast<int>(items_.size()); }
@@ -28,6 +53,9 @@ class XEBPLATFORM_API XEBListValXEBUnicodeString {
   // Adds a copy of the text at the end.
   void Append(const XEBUnicodeString& text) { items_.push_back(text); }
   void Append(XEBUnicodeString&& text) { items_.push_back(std::move(text)); }
+  // Adds the text of narrow (UTF-8) text of a known length at the end, made
+  // in place: what a listing does a million times.
+  void AppendNarrow(std::string_view narrow) { items_.emplace_back(FromNarrow{narrow}); }
 
   // The element at a 1-based index; an index outside 1..Size() stops the
   // program (see above).
@@ -50,6 +78,15 @@ class XEBPLATFORM_API XEBListValXEBUnicodeString {
   void Reserve(int count) { items_.reserve(static_cast<std::size_t>(count < 0 ? 0 : count)); }
 
  private:
+  // Converts to the text in the list's own slot (a returned text is
+  // constructed where the conversion's result goes).
+  struct FromNarrow {
+    std::string_view narrow;
+    operator XEBUnicodeString() const {  // NOLINT(google-explicit-constructor)
+      return XEBUnicodeString::FromNarrow(narrow);
+    }
+  };
+
   std::size_t Checked(int index) const {
     if (index < 1 || index > Size()) {
       XEBListIndexOutOfRange("XEBListValXEBUnicodeString", index, Size());
@@ -57,5 +94,5 @@ class XEBPLATFORM_API XEBListValXEBUnicodeString {
     return static_cast<std::size_t>(index - 1);
   }
 
-  std::vector<XEBUnicodeString> items_;
+  std::vector<XEBUnicodeString, xeb::ListAllocator<XEBUnicodeString>> items_;
 };

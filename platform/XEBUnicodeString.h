@@ -149,15 +149,16 @@ class XEBPLATFORM_API XEBUnicodeString {
 
  private:
   bool OnHeap() const { return capacity_ != 0; }
+  std::size_t Capacity() const { return OnHeap() ? capacity_ : kInlineUnits; }
   const char16_t* Data() const { return OnHeap() ? heap_ : local_; }
   char16_t* Data() { return OnHeap() ? heap_ : local_; }
-  std::size_t Capacity() const;
   // A heap block for at least size units and its capacity; nothing is freed.
   char16_t* NewBlock(std::size_t size, std::uint32_t& capacity) const;
   // Frees the heap block, if any, and keeps block in its place.
   void Adopt(char16_t* block, std::uint32_t capacity);
   // Room for size units, whose former contents are dropped; returns the units.
-  char16_t* Reserve(std::size_t size);
+  char16_t* Reserve(std::size_t size) { return size <= Capacity() ? Data() : Grow(size); }
+  char16_t* Grow(std::size_t size);
   void Assign(std::u16string_view units);
   void AppendUnits(std::u16string_view units);
   void AssignNarrow(std::string_view narrow);

@@ -2,6 +2,10 @@
 
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace xeb::utf {
 namespace {
 
@@ -67,6 +71,18 @@ std::size_t DecodeNarrow(std::string_view narrow, char16_t* out) {
   const std::size_t n = narrow.size();
   char16_t* const begin = out;
   std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen ASCII bytes at a time: each is zero-extended to its unit.
+  const __m128i zero = _mm_setzero_si128();
+  while (i + 16 <= n) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    if (_mm_movemask_epi8(bytes) != 0) break;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
+    out += 16;
+    i += 16;
+  }
+#endif
   while (i < n) {
     const unsigned char b = p[i];
     if (b < 0x80) {  // most names are ASCII: one test and one store a byte

@@ -150,8 +150,6 @@ XEBUnicodeString XEBUnicodeString::FromNarrow(std::string_view narrow) {
   return text;
 }
 
-std::size_t XEBUnicodeString::Capacity() const { return OnHeap() ? capacity_ : kInlineUnits; }
-
 char16_t* XEBUnicodeString::NewBlock(std::size_t size, std::uint32_t& capacity) const {
   if (size > UINT32_MAX) throw std::length_error("XEBUnicodeString: text too long");
   // Half again the old capacity, so that a run of appends stays linear.
@@ -167,8 +165,7 @@ void XEBUnicodeString::Adopt(char16_t* block, std::uint32_t capacity) {
   capacity_ = capacity;
 }
 
-char16_t* XEBUnicodeString::Reserve(std::size_t size) {
-  if (size <= Capacity()) return Data();
+char16_t* XEBUnicodeString::Grow(std::size_t size) {
   std::uint32_t capacity = 0;
   char16_t* block = NewBlock(size, capacity);
   Adopt(block, capacity);

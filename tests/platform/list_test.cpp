@@ -77,3 +77,40 @@ TEST(ListRangeTest, ARangeForWalksTheElementsInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// A list whose storage outgrows the small blocks (64 bytes a text: a few
+// megabytes from about 65,000 texts) keeps every text through its growth,
+// copies, narrow appends and both kinds of emptying; under AddressSanitizer a
+// block too small, freed twice or freed with the wrong size fails here too.
+TEST(ListTest, LargeListsKeepEveryText) {
+  constexpr int kCount = 200000;
+  auto name = [](int i) { return "entry_" + std::to_string(i) + (i % 2 ? ".prt.3" : ".txt"); };
+  XEBListValXEBUnicodeString list;
+  for (int i = 0; i < kCount; ++i) {
+    if (i % 2 == 0) {
+      list.Append(XEBUnicodeString(name(i).c_str()));
+    } else {
+      list.AppendNarrow(name(i));
+    }
+  }
+  ASSERT_EQ(list.Size(), kCount);
+  XEBListValXEBUnicodeString copy(list);
+  for (int i = 1; i <= kCount; i += 997) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(std::string(list[i].ConvertToChar()), name(i - 1));
+    EXPECT_TRUE(copy[i] == list[i]);
+  }
+  EXPECT_EQ(copy.Locate(XEBUnicodeString(name(kCount - 1).c_str())), kCount);
+  for (const XEBMemoryHandling handling : {XEBKeepMemory, XEBReleaseMemory}) {
+    copy.RemoveAll(handling);
+    EXPECT_EQ(copy.Size(), 0);
+    copy.AppendNarrow("again");
+    EXPECT_EQ(std::string(copy[1].ConvertToChar()), "again");
+  }
+  copy = list;
+  EXPECT_TRUE(copy[kCount] == list[kCount]);
+}
+
+}  // namespace
