@@ -178,6 +178,7 @@ HRESULT StoreFilePath(bool create, std::string& path) {
   const HRESULT hr = XEBGetSettingsDirectory(folder, create);
   if (FAILED(hr)) return hr;
   std::u16string units = folder.Utf16();
+  if (units.find(u'\0') != std::u16string::npos) return E_INVALIDARG;  // never handed to the system
   if (units.empty() || !IsNativeSeparator(units.back())) units.push_back(kNativeSeparator);
   path = XEBUnicodeString::FromUtf16(units).ConvertToChar();
   path += kStoreFileName;

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "StoreFile.h"
+#include "WidePath.h"
 #include "WinSupport.h"
 
 namespace xeb::store {
@@ -28,8 +29,8 @@ std::string ErrorText(unsigned long error) {
 
 FileFacts Inspect(const std::string& path, std::size_t head_size) {
   FileFacts facts;
-  std::wstring wide;
-  if (!win::ToWide(path, wide)) {
+  const win::WidePath wide(path);
+  if (!wide.ok()) {
     facts.error = "the path holds a NUL";
     return facts;
   }
@@ -80,9 +81,9 @@ FileFacts Inspect(const std::string& path, std::size_t head_size) {
 
 bool Publish(const std::string& temp, const std::string& path, bool& taken, std::string& why) {
   taken = false;
-  std::wstring wide_temp;
-  std::wstring wide_path;
-  if (!win::ToWide(temp, wide_temp) || !win::ToWide(path, wide_path)) {
+  const win::WidePath wide_temp(temp);
+  const win::WidePath wide_path(path);
+  if (!wide_temp.ok() || !wide_path.ok()) {
     why = "the path holds a NUL";
     return false;
   }
@@ -98,8 +99,8 @@ bool Publish(const std::string& temp, const std::string& path, bool& taken, std:
 }
 
 void RemoveFile(const std::string& path) {
-  std::wstring wide;
-  if (win::ToWide(path, wide)) DeleteFileW(wide.c_str());
+  const win::WidePath wide(path);
+  if (wide.ok()) DeleteFileW(wide.c_str());
 }
 
 }  // namespace xeb::store
