@@ -120,7 +120,10 @@ TEST_F(PreferenceStoreTest, StringsComeBackExactlyFromTheStore) {
     EXPECT_EQ(repository->ReadPreference(("one" + std::to_string(i)).c_str(), &single), S_OK);
     EXPECT_TRUE(single.Utf16() == rows[i].text.Utf16());
   }
+#if !defined(_WIN32)
+  // And the folder's name goes back to the system as the bytes it came as.
   EXPECT_STREQ(back[5].ConvertToChar(), "/home/u/caf\xe9/\xff\xfe");
+#endif
 }
 
 TEST_F(PreferenceStoreTest, ReadsSeeUnsavedWritesFirstAndFailWithoutChangingAnything) {
