@@ -17,6 +17,7 @@
 // it never leaves an empty file in its place. Journal: WAL, synchronous=FULL.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -54,7 +55,7 @@ constexpr char kCreateSchema[] =
 static_assert(kApplicationId == 1214664818);
 
 constexpr char kSelect[] =
-    "SELECT position, value FROM preference"
+    "SELECT value FROM preference"
     " WHERE repository = ?1 AND key = ?2 AND position < ?3 ORDER BY position";
 constexpr char kDelete[] = "DELETE FROM preference WHERE repository = ?1 AND key = ?2";
 constexpr char kInsert[] =
@@ -96,10 +97,11 @@ int BindString(sqlite3_stmt* statement, int index, const std::u16string& units) 
   return sqlite3_bind_blob64(statement, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
 }
 
-// The string of a TEXT or BLOB column; false for a BLOB of an odd length.
-bool ColumnString(sqlite3_stmt* statement, int column, std::u16string& units) {
+// The string of a column of type TEXT or BLOB; false for a BLOB of an odd
+// length.
+bool ColumnString(sqlite3_stmt* statement, int column, int type, std::u16string& units) {
   units.clear();
-  if (sqlite3_column_type(statement, column) == SQLITE_TEXT) {
+  if (type == SQLITE_TEXT) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
     const int size = sqlite3_column_bytes(statement, column);
     if (text != nullptr) utf::AppendNarrow(std::string_view(text, static_cast<std::size_t>(size)), units);
@@ -393,7 +395,7 @@ class SqliteRepository final : public XEBSysPreferenceRepository {
     if (found.integers) return E_FAIL;
     const std::size_t filled = std::min(found.texts.size(), static_cast<std::size_t>(count));
     for (std::size_t i = 0; i < filled; ++i) {
-      if (strings[i] != nullptr) *strings[i] = XEBUnicodeString::FromUtf16(found.texts[i]);
+      if (strings[i] != nullptr) *strings[i] = XEBUnicodeString::FromUtf16(std::move(found.texts[i]));
     }
     return filled == static_cast<std::size_t>(count) ? S_OK : S_FALSE;
   }
@@ -473,25 +475,27 @@ class SqliteRepository final : public XEBSysPreferenceRepository {
     sqlite3_bind_text64(statement, 1, name_.data(), name_.size(), SQLITE_STATIC, SQLITE_UTF8);
     sqlite3_bind_text64(statement, 2, key, std::strlen(key), SQLITE_STATIC, SQLITE_UTF8);
     sqlite3_bind_int(statement, 3, limit);
-    int rc;
+    int rc = SQLITE_DONE;
     int rows = 0;
     bool ok = true;
+    // The primary key keeps positions apart and this code writes them from 0
+    // without a gap, so the rows in order are the values in order.
     while (ok && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
-      const std::int64_t position = sqlite3_column_int64(statement, 0);
-      const int type = sqlite3_column_type(statement, 1);
+      const int type = sqlite3_column_type(statement, 0);
       const bool integer = type == SQLITE_INTEGER;
-      if (rows == 0) out.integers = integer;
-      // Positions run from 0 without a gap; anything else is not ours.
-      ok = position == rows && integer == out.integers && (integer || type == SQLITE_TEXT || type == SQLITE_BLOB);
+      if (rows++ == 0) {
+        out.integers = integer;
+        if (!integer) out.texts.reserve(static_cast<std::size_t>(std::min(limit, 4096)));
+      }
+      ok = integer == out.integers && (integer || type == SQLITE_TEXT || type == SQLITE_BLOB);
       if (ok && integer) {
-        const std::int64_t number = sqlite3_column_int64(statement, 1);
+        const std::int64_t number = sqlite3_column_int64(statement, 0);
         ok = number >= INT32_MIN && number <= INT32_MAX;
         out.numbers.push_back(static_cast<int>(number));
       } else if (ok) {
         out.texts.emplace_back();
-        ok = ColumnString(statement, 1, out.texts.back());
+        ok = ColumnString(statement, 0, type, out.texts.back());
       }
-      ++rows;
     }
     select_.Done();
     if (!ok || rc != SQLITE_DONE || rows == 0) return E_FAIL;
