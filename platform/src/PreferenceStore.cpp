@@ -81,20 +81,22 @@ bool IsWellFormed(std::u16string_view units) {
   return true;
 }
 
-int BindString(sqlite3_stmt* statement, int index, const std::u16string& units) {
+// Binds a string as TEXT, or as a BLOB of its units when they are not
+// well-formed; scratch holds the bytes until the statement has run.
+int BindString(sqlite3_stmt* statement, int index, const std::u16string& units,
+               std::string& scratch) {
   if (IsWellFormed(units)) {
-    std::string utf8(units.size() * 3 + 1, '\0');
-    utf8.resize(utf::EncodeStrictUtf8(units, utf8.data()));
-    return sqlite3_bind_text64(statement, index, utf8.data(), utf8.size(), SQLITE_TRANSIENT,
+    scratch.resize(units.size() * 3 + 1);
+    scratch.resize(utf::EncodeStrictUtf8(units, scratch.data()));
+    return sqlite3_bind_text64(statement, index, scratch.data(), scratch.size(), SQLITE_STATIC,
                                SQLITE_UTF8);
   }
-  std::string bytes;
-  bytes.reserve(units.size() * 2);
+  scratch.clear();
   for (const char16_t u : units) {
-    bytes.push_back(static_cast<char>(u & 0xFF));
-    bytes.push_back(static_cast<char>(u >> 8));
+    scratch.push_back(static_cast<char>(u & 0xFF));
+    scratch.push_back(static_cast<char>(u >> 8));
   }
-  return sqlite3_bind_blob64(statement, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+  return sqlite3_bind_blob64(statement, index, scratch.data(), scratch.size(), SQLITE_STATIC);
 }
 
 // The string of a column of type TEXT or BLOB; false for a BLOB of an odd
@@ -116,7 +118,7 @@ bool ColumnString(sqlite3_stmt* statement, int column, int type, std::u16string&
   return true;
 }
 
-// One prepared statement, reset and cleared after each use.
+// One prepared statement, reset after each use.
 class Statement {
  public:
   Statement() = default;
@@ -129,10 +131,8 @@ class Statement {
            SQLITE_OK;
   }
   sqlite3_stmt* get() const { return statement_; }
-  void Done() {
-    sqlite3_reset(statement_);
-    sqlite3_clear_bindings(statement_);
-  }
+  // Every use binds every parameter, so the bindings are left as they are.
+  void Done() { sqlite3_reset(statement_); }
 
  private:
   sqlite3_stmt* statement_ = nullptr;
@@ -515,7 +515,7 @@ class SqliteRepository final : public XEBSysPreferenceRepository {
       sqlite3_bind_text64(insert, 2, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
       sqlite3_bind_int64(insert, 3, static_cast<sqlite3_int64>(i));
       const int rc = values.integers ? sqlite3_bind_int(insert, 4, values.numbers[i])
-                                     : BindString(insert, 4, values.texts[i]);
+                                     : BindString(insert, 4, values.texts[i], scratch_);
       if (rc != SQLITE_OK || !Step(insert_)) {
         insert_.Done();
         return false;
@@ -528,6 +528,7 @@ class SqliteRepository final : public XEBSysPreferenceRepository {
   sqlite3* const db_;
   std::mutex mutex_;
   std::map<std::string, Values, std::less<>> pending_;
+  std::string scratch_;  // the bytes of the string being inserted
   Statement select_, delete_, insert_, begin_, commit_, rollback_;
 };
 
