@@ -19,6 +19,7 @@
 #include "platform/XEBPreferenceSeam.h"
 #include "platform/XEBSysPreferenceRepository.h"
 #include "support/ScopedTempDir.h"
+#include "support/SettingsAt.h"
 
 #if !defined(_WIN32)
 #include <signal.h>
@@ -31,19 +32,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// The settings folder a test gives, whatever the process's environment says.
-class SettingsAt : public xeb::EnvironmentWrapper {
- public:
-  explicit SettingsAt(std::string folder)
-      : EnvironmentWrapper(xeb::Default<xeb::Environment>()), folder_(std::move(folder)) {}
-  const char* GetEnv(const char* name) override {
-    return std::string(name) == "XEBSettingsDir" ? folder_.c_str() : target().GetEnv(name);
-  }
-
- private:
-  std::string folder_;
-};
+using hfs_test::SettingsAt;
 
 std::string Slurp(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

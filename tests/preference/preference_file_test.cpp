@@ -10,20 +10,11 @@
 #include "platform/XEBEnvironmentSeam.h"
 #include "platform/XEBPreferenceSeam.h"
 #include "support/ScopedTempDir.h"
+#include "support/SettingsAt.h"
 
 namespace {
 
-class SettingsAt : public xeb::EnvironmentWrapper {
- public:
-  explicit SettingsAt(std::string folder)
-      : EnvironmentWrapper(xeb::Default<xeb::Environment>()), folder_(std::move(folder)) {}
-  const char* GetEnv(const char* name) override {
-    return std::string(name) == "XEBSettingsDir" ? folder_.c_str() : target().GetEnv(name);
-  }
-
- private:
-  std::string folder_;
-};
+using hfs_test::SettingsAt;
 
 // Gives out, for "PLMWgp", the real repository of another name (so each
 // test starts from an empty repository), or the repository a test puts in
