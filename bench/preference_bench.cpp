@@ -25,9 +25,8 @@ constexpr int kEntries = 100;
 std::filesystem::path& Folder() {
   static std::filesystem::path folder = [] {
     const char* dir = std::getenv("HFS_BENCH_DIR");
-    std::filesystem::path base = dir != nullptr && *dir != '\0'
-                                     ? std::filesystem::path(dir)
-                                     : std::filesystem::current_path();
+    std::filesystem::path base = dir != nullptr && *dir != '\0' ? std::filesystem::path(dir)
+                                                                : std::filesystem::current_path();
     std::filesystem::path made = base / "preference-bench-data";
     std::filesystem::remove_all(made);
     std::filesystem::create_directories(made);
@@ -68,8 +67,8 @@ void BM_Read_Services(benchmark::State& state) {
     XEBUnicodeString** folders = nullptr;
     int count = 0;
     XEBUnicodeString export_folder;
-    const HRESULT hr =
-        HalvexPreferenceFileServices::ReadPreferenceFile(ExchangeSpaceMode, folders, count, export_folder);
+    const HRESULT hr = HalvexPreferenceFileServices::ReadPreferenceFile(ExchangeSpaceMode, folders,
+                                                                        count, export_folder);
     if (hr != S_OK || count != kEntries) {
       state.SkipWithError("read failed");
       break;
@@ -84,18 +83,23 @@ class Peer {
  public:
   Peer() {
     const std::string path = (Folder() / "peer.db").string();
-    ok_ = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
-              SQLITE_OK &&
-          sqlite3_exec(db_,
-                       "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;"
-                       "CREATE TABLE IF NOT EXISTS preference (repository TEXT NOT NULL,"
-                       " key TEXT NOT NULL, position INTEGER NOT NULL CHECK (position >= 0),"
-                       " value NOT NULL, PRIMARY KEY (repository, key, position)) WITHOUT ROWID;",
-                       nullptr, nullptr, nullptr) == SQLITE_OK &&
-          Prepare(select_, "SELECT value FROM preference WHERE repository = ?1 AND key = ?2 AND position < ?3 ORDER BY position") &&
-          Prepare(delete_, "DELETE FROM preference WHERE repository = ?1 AND key = ?2") &&
-          Prepare(insert_, "INSERT INTO preference (repository, key, position, value) VALUES (?1, ?2, ?3, ?4)") &&
-          Prepare(begin_, "BEGIN IMMEDIATE") && Prepare(commit_, "COMMIT");
+    ok_ =
+        sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_exec(db_,
+                     "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;"
+                     "CREATE TABLE IF NOT EXISTS preference (repository TEXT NOT NULL,"
+                     " key TEXT NOT NULL, position INTEGER NOT NULL CHECK (position >= 0),"
+                     " value NOT NULL, PRIMARY KEY (repository, key, position)) WITHOUT ROWID;",
+                     nullptr, nullptr, nullptr) == SQLITE_OK &&
+        Prepare(select_,
+                "SELECT value FROM preference WHERE repository = ?1 AND key = ?2 AND position < ?3 "
+                "ORDER BY position") &&
+        Prepare(delete_, "DELETE FROM preference WHERE repository = ?1 AND key = ?2") &&
+        Prepare(
+            insert_,
+            "INSERT INTO preference (repository, key, position, value) VALUES (?1, ?2, ?3, ?4)") &&
+        Prepare(begin_, "BEGIN IMMEDIATE") && Prepare(commit_, "COMMIT");
     for (int i = 0; i < kEntries; ++i) entries_.push_back(Entry(i));
   }
   ~Peer() {
@@ -106,16 +110,23 @@ class Peer {
 
   bool Save() {
     bool ok = Run(begin_);
-    ok = ok && Replace("ExchangeSpace", [&](int i) { return Bind(insert_, entries_[static_cast<std::size_t>(i)]); }, kEntries);
-    ok = ok && Replace("ExchangeSpaceCount", [&](int) { return sqlite3_bind_int(insert_, 4, kEntries) == SQLITE_OK; }, 1);
-    ok = ok && Replace("ExportFolder", [&](int) { return Bind(insert_, export_); }, 1);
+    ok = ok &&
+         Replace(
+             "ExchangeSpace",
+             [&](int i) { return Bind(insert_, entries_[static_cast<std::size_t>(i)]); }, kEntries);
+    ok = ok && Replace(
+                   "ExchangeSpaceCount",
+                   [&](int) { return sqlite3_bind_int(insert_, 4, kEntries) == SQLITE_OK; }, 1);
+    ok = ok && Replace(
+                   "ExportFolder", [&](int) { return Bind(insert_, export_); }, 1);
     return ok && Run(commit_);
   }
 
   // The three reads of a list, into a new array of new strings.
   bool Read() {
     int count = 0;
-    if (!Select("ExchangeSpaceCount", 1, [&](sqlite3_stmt* s) { count = sqlite3_column_int(s, 0); }) ||
+    if (!Select("ExchangeSpaceCount", 1,
+                [&](sqlite3_stmt* s) { count = sqlite3_column_int(s, 0); }) ||
         count != kEntries) {
       return false;
     }
@@ -136,7 +147,8 @@ class Peer {
 
  private:
   bool Prepare(sqlite3_stmt*& statement, const char* sql) {
-    return sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) == SQLITE_OK;
+    return sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) ==
+           SQLITE_OK;
   }
   static bool Run(sqlite3_stmt* statement) {
     const int rc = sqlite3_step(statement);
@@ -144,8 +156,8 @@ class Peer {
     return rc == SQLITE_DONE;
   }
   static bool Bind(sqlite3_stmt* statement, const std::string& text) {
-    return sqlite3_bind_text64(statement, 4, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) ==
-           SQLITE_OK;
+    return sqlite3_bind_text64(statement, 4, text.data(), text.size(), SQLITE_TRANSIENT,
+                               SQLITE_UTF8) == SQLITE_OK;
   }
   void Key(sqlite3_stmt* statement, const char* key) {
     sqlite3_bind_text(statement, 1, "PLMWgp", -1, SQLITE_STATIC);

@@ -11,11 +11,15 @@ version=$2
 mkdir -p "$dir/download"
 cd "$dir/download"
 if ! ls sqlite3_*.dsc >/dev/null 2>&1; then
-  apt-get source --download-only "sqlite3=$version" >download.log 2>&1 || {
-    cat download.log >&2
-    echo "error: apt-get source sqlite3=$version failed; scripts/install-deps.sh adds the deb-src entry it needs" >&2
-    exit 1
-  }
+  # The system's version, else (an archive that has moved on) the archive's.
+  if ! apt-get source --download-only "sqlite3=$version" >download.log 2>&1; then
+    echo "warning: no source of sqlite3 $version; taking the archive's sqlite3" >&2
+    apt-get source --download-only sqlite3 >>download.log 2>&1 || {
+      cat download.log >&2
+      echo "error: apt-get source sqlite3 failed; scripts/install-deps.sh adds the deb-src entry it needs" >&2
+      exit 1
+    }
+  fi
 fi
 rm -rf "$dir/source" "$dir/generate"
 dpkg-source --no-check --no-copy -x sqlite3_*.dsc "$dir/source" >extract.log 2>&1 || { cat extract.log >&2; exit 1; }

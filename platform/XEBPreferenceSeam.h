@@ -54,8 +54,7 @@ class PreferenceRepositoryWrapper : public XEBSysPreferenceRepository {
   int WritePreference(const char* key, const int* values, int count) override {
     return target_.WritePreference(key, values, count);
   }
-  int WritePreference(const char* key, const XEBUnicodeString* const* strings,
-                      int count) override {
+  int WritePreference(const char* key, const XEBUnicodeString* const* strings, int count) override {
     return target_.WritePreference(key, strings, count);
   }
   int WritePreference(const char* key, const XEBUnicodeString* value) override {

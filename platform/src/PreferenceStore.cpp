@@ -106,7 +106,8 @@ bool ColumnString(sqlite3_stmt* statement, int column, int type, std::u16string&
   if (type == SQLITE_TEXT) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
     const int size = sqlite3_column_bytes(statement, column);
-    if (text != nullptr) utf::AppendNarrow(std::string_view(text, static_cast<std::size_t>(size)), units);
+    if (text != nullptr)
+      utf::AppendNarrow(std::string_view(text, static_cast<std::size_t>(size)), units);
     return true;
   }
   const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(statement, column));
@@ -168,8 +169,8 @@ std::string SqliteTrouble(sqlite3* db, int code) {
     case SQLITE_CORRUPT:
       return "is damaged (" + std::string(sqlite3_errmsg(db)) + ")";
     default:
-      return std::string("cannot be read (") + (db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code)) +
-             ")";
+      return std::string("cannot be read (") +
+             (db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code)) + ")";
   }
 }
 
@@ -206,11 +207,12 @@ std::string FileTrouble(const store::FileFacts& facts) {
   }
   if (facts.size == 0) return "is empty, not a preference store";
   static constexpr char kMagic[] = "SQLite format 3";  // and its NUL
-  if (facts.head.size() < kHeaderSize || std::memcmp(facts.head.data(), kMagic, sizeof kMagic) != 0) {
+  if (facts.head.size() < kHeaderSize ||
+      std::memcmp(facts.head.data(), kMagic, sizeof kMagic) != 0) {
     return "is not an SQLite database";
   }
-  const unsigned page_field = (static_cast<unsigned char>(facts.head[16]) << 8) |
-                              static_cast<unsigned char>(facts.head[17]);
+  const unsigned page_field = (unsigned{static_cast<unsigned char>(facts.head[16])} << 8) |
+                              unsigned{static_cast<unsigned char>(facts.head[17])};
   const unsigned page = page_field == 1 ? 65536U : page_field;
   if (page < 512 || (page & (page - 1)) != 0) {
     return "is damaged (its header gives the page size " + std::to_string(page_field) + ")";
@@ -256,7 +258,8 @@ std::string DatabaseTrouble(sqlite3* db) {
 
   std::int64_t id = 0;
   std::int64_t version = 0;
-  if (!QueryInteger(db, "PRAGMA application_id", id) || !QueryInteger(db, "PRAGMA user_version", version)) {
+  if (!QueryInteger(db, "PRAGMA application_id", id) ||
+      !QueryInteger(db, "PRAGMA user_version", version)) {
     return SqliteTrouble(db, sqlite3_errcode(db));
   }
   if (id != kApplicationId) {
@@ -290,7 +293,8 @@ sqlite3* OpenStore(const std::string& path, bool read_only, std::string& why) {
       std::string mode;
       if (!QueryText(db, "PRAGMA journal_mode = WAL", mode) || mode != "wal") {
         why = "cannot be switched to write-ahead logging (" + std::string(sqlite3_errmsg(db)) + ")";
-      } else if (sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      } else if (sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr) !=
+                 SQLITE_OK) {
         why = SqliteTrouble(db, sqlite3_errcode(db));
       }
     }
@@ -323,10 +327,10 @@ bool CreateStore(const std::string& path, std::string& why) {
   }
   const std::string temp = path + ".new-" + Hex(random, 8);
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(temp.c_str(), &db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW |
-                               SQLITE_OPEN_NOMUTEX,
-                           nullptr);
+  int rc = sqlite3_open_v2(
+      temp.c_str(), &db,
+      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX,
+      nullptr);
   if (rc == SQLITE_OK) {
     rc = sqlite3_exec(db,
                       "PRAGMA synchronous = FULL;"
@@ -338,7 +342,8 @@ bool CreateStore(const std::string& path, std::string& why) {
     rc = sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
   }
   if (rc != SQLITE_OK) {
-    why = "cannot be made (" + std::string(db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) + ")";
+    why = "cannot be made (" +
+          std::string(db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) + ")";
   }
   if (sqlite3_close(db) != SQLITE_OK && rc == SQLITE_OK) {
     rc = SQLITE_ERROR;
@@ -395,7 +400,8 @@ class SqliteRepository final : public XEBSysPreferenceRepository {
     if (found.integers) return E_FAIL;
     const std::size_t filled = std::min(found.texts.size(), static_cast<std::size_t>(count));
     for (std::size_t i = 0; i < filled; ++i) {
-      if (strings[i] != nullptr) *strings[i] = XEBUnicodeString::FromUtf16(std::move(found.texts[i]));
+      if (strings[i] != nullptr)
+        *strings[i] = XEBUnicodeString::FromUtf16(std::move(found.texts[i]));
     }
     return filled == static_cast<std::size_t>(count) ? S_OK : S_FALSE;
   }

@@ -56,7 +56,8 @@ HRESULT HalvexPreferenceFileServices::SaveToPreferenceFile(ExchangeModeType mode
   if (size == 0) return E_FAIL;
 
   auto copies = std::make_unique<XEBUnicodeString*[]>(static_cast<std::size_t>(size));
-  for (int i = 0; i < size; ++i) copies[static_cast<std::size_t>(i)] = new XEBUnicodeString(folders[i + 1]);
+  for (int i = 0; i < size; ++i)
+    copies[static_cast<std::size_t>(i)] = new XEBUnicodeString(folders[i + 1]);
   const auto release = [&] {
     for (int i = 0; i < size; ++i) delete copies[static_cast<std::size_t>(i)];
   };

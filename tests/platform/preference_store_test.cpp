@@ -68,7 +68,9 @@ class PreferenceStoreTest : public ::testing::Test {
   int counter_ = 0;
 };
 
-XEBUnicodeString Units(std::u16string units) { return XEBUnicodeString::FromUtf16(std::move(units)); }
+XEBUnicodeString Units(std::u16string units) {
+  return XEBUnicodeString::FromUtf16(std::move(units));
+}
 
 TEST_F(PreferenceStoreTest, StringsComeBackExactlyFromTheStore) {
   struct Row {
@@ -84,7 +86,9 @@ TEST_F(PreferenceStoreTest, StringsComeBackExactlyFromTheStore) {
       // A Linux folder whose name is not UTF-8: its bytes are escaped as
       // lone surrogates and must come back to the same bytes.
       {"path not UTF-8", XEBUnicodeString("/home/u/caf\xe9/\xff\xfe")},
-      {"lone surrogates", Units(u"a\xD800" u"b\xDC41" u"c\xDFFF")},
+      {"lone surrogates", Units(u"a\xD800"
+                                u"b\xDC41"
+                                u"c\xDFFF")},
       {"a NUL inside", Units(std::u16string(u"a\0b", 3))},
   };
   XEBSysPreferenceRepository* repository = Open(Unique());
@@ -93,7 +97,8 @@ TEST_F(PreferenceStoreTest, StringsComeBackExactlyFromTheStore) {
   for (const Row& row : rows) all.push_back(&row.text);
   ASSERT_EQ(repository->WritePreference("list", all.data(), static_cast<int>(all.size())), S_OK);
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    ASSERT_EQ(repository->WritePreference(("one" + std::to_string(i)).c_str(), &rows[i].text), S_OK);
+    ASSERT_EQ(repository->WritePreference(("one" + std::to_string(i)).c_str(), &rows[i].text),
+              S_OK);
   }
   ASSERT_EQ(repository->SaveRepository(nullptr), S_OK);  // reads now come from the store
 
@@ -137,10 +142,8 @@ TEST_F(PreferenceStoreTest, ReadsSeeUnsavedWritesFirstAndFailWithoutChangingAnyt
     int expected;
   };
   const std::vector<Failing> integer_reads = {
-      {"not stored", "missing", 1, E_FAIL},
-      {"a string key", "s", 1, E_FAIL},
-      {"null key", nullptr, 1, E_INVALIDARG},
-      {"empty key", "", 1, E_INVALIDARG},
+      {"not stored", "missing", 1, E_FAIL},   {"a string key", "s", 1, E_FAIL},
+      {"null key", nullptr, 1, E_INVALIDARG}, {"empty key", "", 1, E_INVALIDARG},
       {"count 0", "n", 0, E_INVALIDARG},
   };
   for (const Failing& row : integer_reads) {
@@ -339,7 +342,8 @@ int CheckThenSaveGenerations(const std::string& name, int report) {
   if (repository->ReadPreference("generation", &generation, 1) == S_OK) {
     for (int k = 0; k < kCrashKeys; ++k) {
       int value = -1;
-      if (repository->ReadPreference(("k" + std::to_string(k)).c_str(), &value, 1) != S_OK) return 11;
+      if (repository->ReadPreference(("k" + std::to_string(k)).c_str(), &value, 1) != S_OK)
+        return 11;
       if (value != generation) return 12;
     }
     std::vector<XEBUnicodeString> texts(kCrashStrings);
@@ -473,8 +477,8 @@ TEST_F(PreferenceStoreTest, TheSqliteToolReadsTheSavedKeys) {
 
   const std::string out =
       Shell("sqlite3 -readonly -separator '|' '" + StorePath().string() +
-          "' \"SELECT key, position, value FROM preference WHERE repository = '" + name +
-          "' ORDER BY key, position\"");
+            "' \"SELECT key, position, value FROM preference WHERE repository = '" + name +
+            "' ORDER BY key, position\"");
   EXPECT_EQ(out,
             "ExchangeSpace|0|/srv/a\n"
             "ExchangeSpace|1|/srv/\xc3\xa9t\xc3\xa9\n"

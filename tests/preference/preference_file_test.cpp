@@ -103,7 +103,8 @@ ReadBack Read(ExchangeModeType mode) {
   ReadBack back;
   XEBUnicodeString** folders = nullptr;
   XEBUnicodeString export_folder("untouched");
-  back.result = HalvexPreferenceFileServices::ReadPreferenceFile(mode, folders, back.count, export_folder);
+  back.result =
+      HalvexPreferenceFileServices::ReadPreferenceFile(mode, folders, back.count, export_folder);
   back.export_folder = export_folder.ConvertToChar();
   back.array_given = folders != nullptr;
   if (folders != nullptr) {
@@ -179,8 +180,10 @@ TEST_F(PreferenceFileTest, SavesWriteTheListBeforeItsCountThenTheFolderThenStore
     std::vector<std::string> calls;
   };
   const std::vector<Row> rows = {
-      {1, {"Write ExchangeSpace x2", "Write ExchangeSpaceCount 2", "Write ExportFolder", "Save null"}},
-      {2, {"Write TeamWorkSpace x2", "Write TeamWorkSpaceCount 2", "Write ExportFolder", "Save null"}},
+      {1,
+       {"Write ExchangeSpace x2", "Write ExchangeSpaceCount 2", "Write ExportFolder", "Save null"}},
+      {2,
+       {"Write TeamWorkSpace x2", "Write TeamWorkSpaceCount 2", "Write ExportFolder", "Save null"}},
       {3, {"Write ExportFolder", "Save null"}},
       {0, {"Write ExportFolder", "Save null"}},
   };
@@ -245,8 +248,8 @@ TEST_F(PreferenceFileTest, ReadsThatFailLeaveTheirOutParametersAlone) {
     XEBUnicodeString** folders = marker;
     int count = 77;
     XEBUnicodeString export_folder("untouched");
-    EXPECT_EQ(HalvexPreferenceFileServices::ReadPreferenceFile(static_cast<ExchangeModeType>(row.mode),
-                                                               folders, count, export_folder),
+    EXPECT_EQ(HalvexPreferenceFileServices::ReadPreferenceFile(
+                  static_cast<ExchangeModeType>(row.mode), folders, count, export_folder),
               E_FAIL);
     EXPECT_EQ(folders, marker);
     EXPECT_EQ(count, 77);
@@ -298,8 +301,8 @@ TEST_F(PreferenceFileTest, TheCountReadsResultIsPassedOnUnchanged) {
   EXPECT_EQ(back.result, 7);
   EXPECT_EQ(back.folders, (std::vector<std::string>{"", ""}));
   EXPECT_EQ(back.export_folder, "untouched");
-  EXPECT_EQ(recorder.calls,
-            (std::vector<std::string>{"Read TeamWorkSpaceCount", "Read TeamWorkSpace", "Read ExportFolder"}));
+  EXPECT_EQ(recorder.calls, (std::vector<std::string>{"Read TeamWorkSpaceCount",
+                                                      "Read TeamWorkSpace", "Read ExportFolder"}));
 }
 
 }  // namespace

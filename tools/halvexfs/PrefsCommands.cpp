@@ -37,7 +37,8 @@ Read ReadList(ExchangeModeType mode) {
   XEBUnicodeString** folders = nullptr;
   int count = 0;
   XEBUnicodeString export_folder;
-  read.result = HalvexPreferenceFileServices::ReadPreferenceFile(mode, folders, count, export_folder);
+  read.result =
+      HalvexPreferenceFileServices::ReadPreferenceFile(mode, folders, count, export_folder);
   if (SUCCEEDED(read.result)) {
     // The array and its strings are ours to release.
     for (int i = 0; i < count; ++i) {

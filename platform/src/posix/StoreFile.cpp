@@ -17,7 +17,9 @@ std::string ErrorText(int error) { return std::strerror(error); }
 // Puts the folder entry of a finished rename or link on disk too.
 void SyncParent(const std::string& path) {
   const std::size_t slash = path.rfind('/');
-  const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string parent = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : path.substr(0, slash);
   const int fd = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   fsync(fd);

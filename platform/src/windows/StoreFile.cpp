@@ -2,9 +2,10 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+#include "StoreFile.h"
+
 #include <windows.h>
 
-#include "StoreFile.h"
 #include "WidePath.h"
 #include "WinSupport.h"
 
@@ -19,7 +20,8 @@ std::string ErrorText(unsigned long error) {
   std::string narrow = length > 0 ? win::ToNarrow(std::wstring_view(text, length))
                                   : "system error " + std::to_string(error);
   if (text != nullptr) LocalFree(text);
-  while (!narrow.empty() && (narrow.back() == '\n' || narrow.back() == '\r' || narrow.back() == '.')) {
+  while (!narrow.empty() &&
+         (narrow.back() == '\n' || narrow.back() == '\r' || narrow.back() == '.')) {
     narrow.pop_back();
   }
   return narrow;
