@@ -42,6 +42,7 @@ class XEBPLATFORM_API FileSystem {
   virtual HRESULT FileStat64(const XEBUnicodeString& path, XEBStat64& record, int flags) = 0;
   virtual XEBLibStatus GetFileInfo(const XEBUnicodeString& path, struct stat& record) = 0;
   virtual HRESULT FileAccess(const XEBUnicodeString& path, int mode, int flags) = 0;
+  virtual HRESULT MayCreateIn(const XEBUnicodeString& path) = 0;
   virtual HRESULT MakeDirectory(const XEBUnicodeString& path, int is_private) = 0;
   virtual HRESULT RemoveDirectoryR(const XEBUnicodeString& path) = 0;
   virtual HRESULT RemoveDirectoryBeneath(const XEBUnicodeString& base,
@@ -85,6 +86,7 @@ class XEBPLATFORM_API FileSystemWrapper : public FileSystem {
   HRESULT FileAccess(const XEBUnicodeString& path, int mode, int flags) override {
     return target_.FileAccess(path, mode, flags);
   }
+  HRESULT MayCreateIn(const XEBUnicodeString& path) override { return target_.MayCreateIn(path); }
   HRESULT MakeDirectory(const XEBUnicodeString& path, int is_private) override {
     return target_.MakeDirectory(path, is_private);
   }

@@ -47,6 +47,10 @@ HRESULT _XEBFileAccess(const XEBUnicodeString& path, int mode, int flags) {
   return xeb::CurrentFileSystem().FileAccess(path, mode, flags);
 }
 
+HRESULT XEBMayCreateIn(const XEBUnicodeString& path) {
+  return xeb::CurrentFileSystem().MayCreateIn(path);
+}
+
 HRESULT XEBConvertError(int kind, int detail) {
   const auto code = 0x80000000u | (static_cast<unsigned>(kind) & 0x7FFu) << 16 |
                     (static_cast<unsigned>(detail) & 0xFFFFu);
