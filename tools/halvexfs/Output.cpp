@@ -71,6 +71,12 @@ char32_t NextCodePoint(std::string_view text, std::size_t& i) {
     }
     cp = cp << 6 | (byte(i + k) & 0x3F);
   }
+  // Overlong forms, surrogates and what lies past U+10FFFF are not UTF-8.
+  const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < least[length] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
+    ++i;
+    return 0xFFFD;
+  }
   i += length;
   return cp;
 }
