@@ -57,6 +57,7 @@ std::string Hex(HRESULT hr) {
 
 constexpr HRESULT kFileNotFound = static_cast<HRESULT>(0x80070002L);
 constexpr HRESULT kPathNotFound = static_cast<HRESULT>(0x80070003L);
+constexpr HRESULT kInvalidName = static_cast<HRESULT>(0x8007007BL);
 
 void Tell(const std::string& command, const std::string& what) {
   std::cout.flush();
@@ -79,28 +80,32 @@ std::string ResultWords(HRESULT hr) {
   return hr < 0 ? "failure" : "success";
 }
 
-std::string Reason(HRESULT hr) {
-  // An unnamed code is its hexadecimal form already: give it once.
+// " (<NAME>, 0x........)"; an unnamed code is its hexadecimal form already.
+static std::string CodeTail(HRESULT hr) {
   const std::string name = ResultName(hr);
   const std::string hex = Hex(hr);
-  return ResultWords(hr) + " (" + (name == hex ? hex : name + ", " + hex) + ")";
+  return " (" + (name == hex ? hex : name + ", " + hex) + ")";
 }
 
+std::string Reason(HRESULT hr) { return ResultWords(hr) + CodeTail(hr); }
+
 std::string Explain(const std::string& path, HRESULT hr) {
-  if (hr == kFileNotFound || hr == kPathNotFound || hr == XEB_E_NOT_A_FOLDER) {
-    const XEBUnicodeString text = Text(path);
-    struct stat record {};
-    XEBStat64 own{};
-    XEBUnicodeString asked = text;
-    if (path.empty()) return "the path is empty (" + ResultName(hr) + ")";
-    if (XEBGetFileInfo(text, &record) == 0) {
-      // Something is there; a link that leads nowhere is described by itself.
-      if (FAILED(XEBFileStat64(&asked, &own, 1))) {
-        return "a link whose target is missing (" + ResultName(hr) + ")";
-      }
-      if (!S_ISDIR(own.st_mode)) return "not a folder (" + ResultName(hr) + ")";
-    }
+  // Codes that say only that the path would not do; Windows answers a file
+  // opened as a folder with ERROR_INVALID_NAME, and an empty path too.
+  if (hr != kFileNotFound && hr != kPathNotFound && hr != kInvalidName &&
+      hr != XEB_E_NOT_A_FOLDER) {
+    return Reason(hr);
   }
+  const std::string code = CodeTail(hr);
+  if (path.empty()) return "the path is empty" + code;
+  const XEBUnicodeString text = Text(path);
+  struct stat record {};
+  if (XEBGetFileInfo(text, &record) != 0) return "no such file or folder" + code;
+  // Something is there; a link that leads nowhere is described by itself.
+  XEBUnicodeString asked = text;
+  XEBStat64 followed{};
+  if (FAILED(XEBFileStat64(&asked, &followed, 1))) return "a link whose target is missing" + code;
+  if (!S_ISDIR(followed.st_mode)) return "not a folder" + code;
   return Reason(hr);
 }
 
