@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "RealFileSystem.h"
+#include "RealServices.h"
 #include "platform/XEBFileSystem.h"
 #include "platform/XEBMsgCatalog.h"
 #include "platform/XEBPlatformSeam.h"
@@ -105,7 +105,7 @@ bool RealCatalog::Lookup(const char* catalog, const char* key, std::string& text
     return false;
   }
   const std::string file = std::string(catalog) + ".msg";
-  const char* override_dir = CurrentFileSystem().GetEnv(kOverrideVariable);
+  const char* override_dir = Current<Environment>().GetEnv(kOverrideVariable);
   if (override_dir != nullptr && override_dir[0] != '\0' &&
       LookupInFolder(override_dir, file, key, text)) {
     return true;
@@ -162,7 +162,7 @@ const XEBUnicodeString XEBMsgCatalog::BuildMessage(const XEBString& catalog, con
                                                    const XEBUnicodeString& default_text,
                                                    XEBString* /*language*/) {
   std::string text;
-  if (!xeb::CurrentCatalog().Lookup(catalog.CastToCharPtr(), key.CastToCharPtr(), text)) {
+  if (!xeb::Current<xeb::Catalog>().Lookup(catalog.CastToCharPtr(), key.CastToCharPtr(), text)) {
     return default_text;
   }
   const XEBUnicodeString message(text.c_str());

@@ -1,4 +1,4 @@
-#include "RealFileSystem.h"
+#include "RealServices.h"
 
 #include <string>
 
@@ -24,15 +24,14 @@ HRESULT RealFileSystem::SplitPath(const XEBUnicodeString& path, XEBUnicodeString
   return S_OK;
 }
 
-HRESULT RealFileSystem::MakePath(XEBUnicodeString* folder, const XEBUnicodeString* name) {
-  if (folder == nullptr || name == nullptr) return E_INVALIDARG;
-  const std::u16string& f = folder->Utf16();
-  const std::u16string& n = name->Utf16();
+HRESULT RealFileSystem::MakePath(XEBUnicodeString& folder, const XEBUnicodeString& name) {
+  const std::u16string& f = folder.Utf16();
+  const std::u16string& n = name.Utf16();
   if (n.empty()) return S_OK;
   if (!f.empty() && !IsNativeSeparator(f.back()) && !IsNativeSeparator(n.front())) {
-    folder->Append(XEBUnicodeChar::FromUnit(kNativeSeparator));
+    folder.Append(XEBUnicodeChar::FromUnit(kNativeSeparator));
   }
-  folder->Append(*name);
+  folder.Append(name);
   return S_OK;
 }
 

@@ -1,68 +1,61 @@
-// The current implementation of each service family.
+// The slots of the families: the one place that lists them.
 #include <atomic>
 
-#include "RealFileSystem.h"
+#include "RealServices.h"
 #include "platform/XEBPlatformSeam.h"
 
 namespace xeb {
 namespace {
 
-// The slot of each family holds null while the default is current, so the
-// slots are ready before any constructor runs.
+// Constant-initialised, so every slot is ready before any constructor runs;
+// null while the default is current.
 template <class Family>
-Family& Current(std::atomic<Family*>& slot, Family& fallback) {
-  Family* current = slot.load(std::memory_order_acquire);
-  return current != nullptr ? *current : fallback;
+std::atomic<Family*>& SlotOf() {
+  static constinit std::atomic<Family*> slot{nullptr};
+  return slot;
 }
 
+// The real implementation of each family (RealServices.h). A new family
+// adds a line here and a slot below.
 template <class Family>
-Family* Swap(std::atomic<Family*>& slot, Family* next, Family& fallback) {
-  Family* previous = slot.exchange(next, std::memory_order_acq_rel);
-  return previous != nullptr ? previous : &fallback;
-}
-
-std::atomic<FileSystem*> g_file_system{nullptr};
-std::atomic<Clock*> g_clock{nullptr};
-std::atomic<Catalog*> g_catalog{nullptr};
-std::atomic<Identifiers*> g_identifiers{nullptr};
+struct RealImplementation;
+template <> struct RealImplementation<FileSystem> { using type = RealFileSystem; };
+template <> struct RealImplementation<Environment> { using type = RealEnvironment; };
+template <> struct RealImplementation<Clock> { using type = RealClock; };
+template <> struct RealImplementation<Catalog> { using type = RealCatalog; };
+template <> struct RealImplementation<Identifiers> { using type = RealIdentifiers; };
 
 }  // namespace
 
+template <class Family>
+Family& ServiceSlot<Family>::Default() {
+  static typename RealImplementation<Family>::type real;
+  return real;
+}
+
+template <class Family>
+Family& ServiceSlot<Family>::Current() noexcept {
+  Family* current = SlotOf<Family>().load(std::memory_order_acquire);
+  return current != nullptr ? *current : Default();
+}
+
+template <class Family>
+Family* ServiceSlot<Family>::Install(Family* service) noexcept {
+  Family* previous = SlotOf<Family>().exchange(service, std::memory_order_acq_rel);
+  return previous != nullptr ? previous : &Default();
+}
+
+// Each family's slot.
+template class ServiceSlot<FileSystem>;
+template class ServiceSlot<Environment>;
+template class ServiceSlot<Clock>;
+template class ServiceSlot<Catalog>;
+template class ServiceSlot<Identifiers>;
+
 FileSystem::~FileSystem() = default;
-
-FileSystem& DefaultFileSystem() {
-  static RealFileSystem real;
-  return real;
-}
-
-FileSystem& CurrentFileSystem() { return Current(g_file_system, DefaultFileSystem()); }
-
-FileSystem* Install(FileSystem* fs) { return Swap(g_file_system, fs, DefaultFileSystem()); }
-
+Environment::~Environment() = default;
 Clock::~Clock() = default;
-Clock& DefaultClock() {
-  static RealClock real;
-  return real;
-}
-Clock& CurrentClock() { return Current(g_clock, DefaultClock()); }
-Clock* Install(Clock* clock) { return Swap(g_clock, clock, DefaultClock()); }
-
 Catalog::~Catalog() = default;
-Catalog& DefaultCatalog() {
-  static RealCatalog real;
-  return real;
-}
-Catalog& CurrentCatalog() { return Current(g_catalog, DefaultCatalog()); }
-Catalog* Install(Catalog* catalog) { return Swap(g_catalog, catalog, DefaultCatalog()); }
-
 Identifiers::~Identifiers() = default;
-Identifiers& DefaultIdentifiers() {
-  static RealIdentifiers real;
-  return real;
-}
-Identifiers& CurrentIdentifiers() { return Current(g_identifiers, DefaultIdentifiers()); }
-Identifiers* Install(Identifiers* identifiers) {
-  return Swap(g_identifiers, identifiers, DefaultIdentifiers());
-}
 
 }  // namespace xeb

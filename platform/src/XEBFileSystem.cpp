@@ -2,24 +2,25 @@
 // current xeb::FileSystem.
 #include "platform/XEBFileSystem.h"
 
+#include "NarrowPath.h"
 #include "platform/XEBPlatformSeam.h"
 
 HRESULT XEBSplitPath(const XEBUnicodeString* path, XEBUnicodeString* folder,
                      XEBUnicodeString* file) {
   if (path == nullptr || folder == nullptr || file == nullptr) return E_INVALIDARG;
-  return xeb::CurrentFileSystem().SplitPath(*path, *folder, *file);
+  return xeb::Current<xeb::FileSystem>().SplitPath(*path, *folder, *file);
 }
 
 HRESULT XEBMakePath(XEBUnicodeString* folder, const XEBUnicodeString* name) {
   if (folder == nullptr || name == nullptr) return E_INVALIDARG;
-  return xeb::CurrentFileSystem().MakePath(folder, name);
+  return xeb::Current<xeb::FileSystem>().MakePath(*folder, *name);
 }
 
 HRESULT XEBMakePath(const XEBUnicodeString* folder, const XEBUnicodeString* name,
                     XEBUnicodeString** joined) {
   if (folder == nullptr || name == nullptr || joined == nullptr) return E_INVALIDARG;
   auto* result = new XEBUnicodeString(*folder);
-  const HRESULT hr = xeb::CurrentFileSystem().MakePath(result, name);
+  const HRESULT hr = xeb::Current<xeb::FileSystem>().MakePath(*result, *name);
   if (FAILED(hr)) {
     delete result;
     return hr;
@@ -30,25 +31,25 @@ HRESULT XEBMakePath(const XEBUnicodeString* folder, const XEBUnicodeString* name
 
 HRESULT XEBFileStat(XEBUnicodeString* path, struct stat* record, int flags) {
   if (path == nullptr || record == nullptr) return E_INVALIDARG;
-  return xeb::CurrentFileSystem().FileStat(*path, *record, flags);
+  return xeb::Current<xeb::FileSystem>().FileStat(*path, *record, flags);
 }
 
 HRESULT XEBFileStat64(XEBUnicodeString* path, XEBStat64* record, int flags) {
   if (path == nullptr || record == nullptr) return E_INVALIDARG;
-  return xeb::CurrentFileSystem().FileStat64(*path, *record, flags);
+  return xeb::Current<xeb::FileSystem>().FileStat64(*path, *record, flags);
 }
 
 XEBLibStatus XEBGetFileInfo(const XEBUnicodeString& path, struct stat* record) {
   if (record == nullptr) return -1;
-  return xeb::CurrentFileSystem().GetFileInfo(path, *record);
+  return xeb::Current<xeb::FileSystem>().GetFileInfo(path, *record);
 }
 
 HRESULT _XEBFileAccess(const XEBUnicodeString& path, int mode, int flags) {
-  return xeb::CurrentFileSystem().FileAccess(path, mode, flags);
+  return xeb::Current<xeb::FileSystem>().FileAccess(path, mode, flags);
 }
 
 HRESULT XEBMayCreateIn(const XEBUnicodeString& path) {
-  return xeb::CurrentFileSystem().MayCreateIn(path);
+  return xeb::Current<xeb::FileSystem>().MayCreateIn(path);
 }
 
 HRESULT XEBConvertError(int kind, int detail) {
@@ -58,22 +59,22 @@ HRESULT XEBConvertError(int kind, int detail) {
 }
 
 HRESULT _XEBCreateDirectory(const XEBUnicodeString& path, int is_private) {
-  return xeb::CurrentFileSystem().MakeDirectory(path, is_private);
+  return xeb::Current<xeb::FileSystem>().MakeDirectory(path, is_private);
 }
 
 HRESULT XEBRemoveDirectoryR(XEBUnicodeString* path) {
   if (path == nullptr) return E_INVALIDARG;
-  return xeb::CurrentFileSystem().RemoveDirectoryR(*path);
+  return xeb::Current<xeb::FileSystem>().RemoveDirectoryR(*path);
 }
 
 HRESULT XEBRemoveDirectoryBeneath(const XEBUnicodeString& base, const XEBUnicodeString& relative) {
-  return xeb::CurrentFileSystem().RemoveDirectoryBeneath(base, relative);
+  return xeb::Current<xeb::FileSystem>().RemoveDirectoryBeneath(base, relative);
 }
 
 HRESULT XEBGetTempDirectory(XEBUnicodeString** path) {
   if (path == nullptr) return E_INVALIDARG;
   XEBUnicodeString* temp = nullptr;
-  const HRESULT hr = xeb::CurrentFileSystem().GetTempDirectory(temp);
+  const HRESULT hr = xeb::Current<xeb::FileSystem>().GetTempDirectory(temp);
   if (FAILED(hr)) {
     delete temp;
     return hr;
@@ -84,20 +85,27 @@ HRESULT XEBGetTempDirectory(XEBUnicodeString** path) {
 
 HRESULT XEBOpenDirectory(const char* path, XEBDirectory* dir) {
   if (path == nullptr || dir == nullptr) return E_INVALIDARG;
-  return xeb::CurrentFileSystem().OpenDirectory(path, *dir);
+  return xeb::Current<xeb::FileSystem>().OpenDirectory(path, *dir);
+}
+
+HRESULT XEBOpenDirectory(const XEBUnicodeString& path, XEBDirectory* dir) {
+  if (dir == nullptr) return E_INVALIDARG;
+  const xeb::NarrowPath narrow(path);
+  if (!narrow.ok()) return E_INVALIDARG;
+  return xeb::Current<xeb::FileSystem>().OpenDirectory(narrow.c_str(), *dir);
 }
 
 HRESULT XEBReadDirectory(XEBDirectory* dir, char* buffer, std::size_t size, int* end) {
   if (dir == nullptr || buffer == nullptr || end == nullptr) return E_INVALIDARG;
-  return xeb::CurrentFileSystem().ReadDirectory(*dir, buffer, size, *end);
+  return xeb::Current<xeb::FileSystem>().ReadDirectory(*dir, buffer, size, *end);
 }
 
 HRESULT XEBCloseDirectory(XEBDirectory* dir) {
   if (dir == nullptr) return E_INVALIDARG;
-  return xeb::CurrentFileSystem().CloseDirectory(*dir);
+  return xeb::Current<xeb::FileSystem>().CloseDirectory(*dir);
 }
 
 const char* XEBGetEnv(const char* name) {
   if (name == nullptr) return nullptr;
-  return xeb::CurrentFileSystem().GetEnv(name);
+  return xeb::Current<xeb::Environment>().GetEnv(name);
 }

@@ -24,7 +24,7 @@ std::size_t Render(char* out, std::size_t size, const char* format, const std::t
 
 XEBUnicodeString XEBTime::ConvertToString(const XEBUnicodeString& format, int /*flag*/) const {
   std::tm local{};
-  if (!xeb::CurrentClock().ToLocalTime(seconds_, local)) return XEBUnicodeString();
+  if (!xeb::Current<xeb::Clock>().ToLocalTime(seconds_, local)) return XEBUnicodeString();
   const std::string pattern = format.ConvertToChar();
   if (pattern.empty()) return XEBUnicodeString();
   // strftime answers 0 both when the text does not fit and when it is empty

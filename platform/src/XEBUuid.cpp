@@ -5,7 +5,7 @@
 #include "platform/XEBPlatformSeam.h"
 
 XEBUuid::XEBUuid() : bytes_{} {
-  if (!xeb::CurrentIdentifiers().RandomBytes(bytes_)) {
+  if (!xeb::Current<xeb::Identifiers>().RandomBytes(bytes_)) {
     std::fill(std::begin(bytes_), std::end(bytes_), std::uint8_t{0});
     return;
   }

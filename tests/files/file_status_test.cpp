@@ -31,7 +31,7 @@ constexpr HRESULT kNotFound = static_cast<HRESULT>(0x80070002L);
 
 // Answers the status and access queries as told, counting them.
 struct StatusFake : xeb::FileSystemWrapper {
-  StatusFake() : FileSystemWrapper(xeb::DefaultFileSystem()) {}
+  StatusFake() : FileSystemWrapper(xeb::Default<xeb::FileSystem>()) {}
 
   HRESULT stat_result = S_OK;
   unsigned mode = 0x8000;
@@ -218,7 +218,7 @@ TEST(FileStatusSeamTest, GuardedAccessQueryWithoutAPathObject) {
 
 // The catalogue text of a refused target.
 struct RightsCatalog : xeb::CatalogWrapper {
-  RightsCatalog() : CatalogWrapper(xeb::DefaultCatalog()) {}
+  RightsCatalog() : CatalogWrapper(xeb::Default<xeb::Catalog>()) {}
   std::string catalog, key;
   bool Lookup(const char* c, const char* k, std::string& text) override {
     catalog = c;

@@ -19,7 +19,7 @@ using files_test::WriteFile;
 
 // Records every folder creation; fails the one named, or pretends to create.
 struct CreationLog : xeb::FileSystemWrapper {
-  CreationLog() : FileSystemWrapper(xeb::DefaultFileSystem()) {}
+  CreationLog() : FileSystemWrapper(xeb::Default<xeb::FileSystem>()) {}
   std::vector<std::string> created;
   std::string refuse;    // a path whose creation fails
   bool pretend = false;  // answer success without creating anything

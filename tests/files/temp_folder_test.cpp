@@ -30,7 +30,7 @@ constexpr HRESULT kTempFault = static_cast<HRESULT>(0x80070103L);
 // The temporary-directory query, the join, the creation and the removal as
 // told, with a log of what reached them.
 struct TempFake : xeb::FileSystemWrapper {
-  TempFake() : FileSystemWrapper(xeb::DefaultFileSystem()) {}
+  TempFake() : FileSystemWrapper(xeb::Default<xeb::FileSystem>()) {}
 
   bool fake_temp = false;  // answer the query below instead of the real one
   HRESULT temp_result = S_OK;
@@ -59,9 +59,9 @@ struct TempFake : xeb::FileSystemWrapper {
     if (temp != nullptr && SUCCEEDED(temp_result)) out = new XEBUnicodeString(temp);
     return temp_result;
   }
-  HRESULT MakePath(XEBUnicodeString* folder, const XEBUnicodeString* name) override {
+  HRESULT MakePath(XEBUnicodeString& folder, const XEBUnicodeString& name) override {
     if (!fake_join) return target().MakePath(folder, name);
-    if (join_empties) folder->Reset();
+    if (join_empties) folder.Reset();
     return join_result;
   }
   HRESULT MakeDirectory(const XEBUnicodeString& path, int is_private) override {

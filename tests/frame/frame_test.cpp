@@ -77,11 +77,11 @@ TEST(FrameTest, CreateFullPathIntoTheFolderItself) {
 // A file system whose join and split answer what the test sets.
 class ScriptedPaths : public xeb::FileSystemWrapper {
  public:
-  ScriptedPaths() : FileSystemWrapper(xeb::DefaultFileSystem()) {}
+  ScriptedPaths() : FileSystemWrapper(xeb::Default<xeb::FileSystem>()) {}
 
-  HRESULT MakePath(XEBUnicodeString* folder, const XEBUnicodeString*) override {
+  HRESULT MakePath(XEBUnicodeString& folder, const XEBUnicodeString&) override {
     ++joins;
-    seen_folder = Bytes(*folder);
+    seen_folder = Bytes(folder);
     return join_result;
   }
   HRESULT SplitPath(const XEBUnicodeString&, XEBUnicodeString& folder, XEBUnicodeString&) override {
@@ -123,9 +123,9 @@ TEST(FrameTest, TheScopedInstallerPutsTheRealFileSystemBack) {
   {
     ScriptedPaths fs;
     xeb::ScopedService<xeb::FileSystem> installed(fs);
-    EXPECT_EQ(&xeb::CurrentFileSystem(), &fs);
+    EXPECT_EQ(&xeb::Current<xeb::FileSystem>(), &fs);
   }
-  EXPECT_EQ(&xeb::CurrentFileSystem(), &xeb::DefaultFileSystem());
+  EXPECT_EQ(&xeb::Current<xeb::FileSystem>(), &xeb::Default<xeb::FileSystem>());
   XEBUnicodeString folder("a"), name("b"), full;
   EXPECT_EQ(HalvexFileServices::CreateFullPath(folder, name, full), S_OK);
   EXPECT_EQ(Bytes(full), std::string("a") + kSep + "b");

@@ -85,7 +85,7 @@ class WindowsFileSystemTest : public ::testing::Test {
 
   std::wstring At(const std::wstring& relative) const { return root_ + L"\\" + relative; }
 
-  xeb::FileSystem& fs() { return xeb::CurrentFileSystem(); }
+  xeb::FileSystem& fs() { return xeb::Current<xeb::FileSystem>(); }
 
   std::wstring root_;
 };
@@ -368,6 +368,54 @@ TEST_F(LinkTest, RecursiveRemovalRemovesLinksAndKeepsTheirTargets) {
   if (tried == 0) GTEST_SKIP() << "no link can be made here: " << reasons;
 }
 
+// Status with flags 0 describes a link itself (the type bits of POSIX's
+// S_IFLNK, the link's own size), with flags 1 what it leads to. A plain folder
+// and a plain file are the same either way.
+TEST_F(LinkTest, StatusDescribesALinkItselfOnlyWhenAskedTo) {
+  constexpr unsigned kTypeBits = 0xF000, kLinkType = 0xA000;
+  const std::wstring plain_file = outside_ + L"\\keep.txt";
+  for (const std::wstring& plain : {outside_, plain_file}) {
+    SCOPED_TRACE(Path(plain).ConvertToChar());
+    XEBStat64 itself{}, followed{};
+    ASSERT_EQ(fs().FileStat64(Path(plain), itself, 0), S_OK);
+    ASSERT_EQ(fs().FileStat64(Path(plain), followed, 1), S_OK);
+    EXPECT_EQ(itself.st_mode, followed.st_mode);
+    EXPECT_EQ(itself.st_size, followed.st_size);
+    EXPECT_NE(itself.st_mode & (plain == outside_ ? _S_IFDIR : _S_IFREG), 0);
+  }
+  struct Case {
+    const char* kind;
+    bool (*make)(const std::wstring&, const std::wstring&, std::string&);
+  };
+  const Case cases[] = {{"junction", &LinkTest::MakeJunction},
+                        {"symbolic link", &LinkTest::MakeSymbolicLink}};
+  int tried = 0;
+  std::string reasons;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const std::wstring link = At(L"link");
+    std::string why;
+    if (!c.make(link, outside_, why)) {
+      reasons += std::string(c.kind) + ": " + why + "; ";
+      Scrub(link);
+      continue;
+    }
+    ++tried;
+    struct stat itself {
+    }, followed{};
+    ASSERT_EQ(fs().FileStat(Path(link), itself, 0), S_OK);
+    EXPECT_EQ(itself.st_mode & kTypeBits, kLinkType);
+    ASSERT_EQ(fs().FileStat(Path(link), followed, 1), S_OK);
+    EXPECT_EQ(followed.st_mode & kTypeBits, static_cast<unsigned>(_S_IFDIR));
+    XEBStat64 itself64{};
+    ASSERT_EQ(fs().FileStat64(Path(link + L"\\"), itself64, 0), S_OK);
+    EXPECT_EQ(itself64.st_mode & kTypeBits, kLinkType);
+    EXPECT_EQ(fs().GetFileInfo(Path(link), itself), 0);
+    Scrub(link);
+  }
+  if (tried == 0) GTEST_SKIP() << "no link can be made here: " << reasons;
+}
+
 TEST_F(WindowsFileSystemTest, RemovalBeneathABaseTakesOnlyPlainComponents) {
   ASSERT_TRUE(CreateDirectoryW(At(L"a").c_str(), nullptr));
   ASSERT_TRUE(CreateDirectoryW(At(L"a\\b").c_str(), nullptr));
@@ -489,31 +537,31 @@ TEST_F(WindowsFileSystemTest, OpeningAMissingFolderFails) {
 
 TEST(WindowsEnvironmentTest, ValuesComeAsUtf8AndStayValid) {
   ASSERT_EQ(_wputenv_s(L"HFS_WINDOWS_TEST", L"\u00e9\u20ac"), 0);
-  const char* first = xeb::CurrentFileSystem().GetEnv("HFS_WINDOWS_TEST");
+  const char* first = xeb::Current<xeb::Environment>().GetEnv("HFS_WINDOWS_TEST");
   ASSERT_NE(first, nullptr);
   EXPECT_STREQ(first, "\xC3\xA9\xE2\x82\xAC");
   ASSERT_EQ(_wputenv_s(L"HFS_WINDOWS_TEST", L"other"), 0);
-  EXPECT_STREQ(xeb::CurrentFileSystem().GetEnv("HFS_WINDOWS_TEST"), "other");
+  EXPECT_STREQ(xeb::Current<xeb::Environment>().GetEnv("HFS_WINDOWS_TEST"), "other");
   EXPECT_STREQ(first, "\xC3\xA9\xE2\x82\xAC");  // text handed out earlier stays
   ASSERT_EQ(_wputenv_s(L"HFS_WINDOWS_TEST", L""), 0);
-  EXPECT_EQ(xeb::CurrentFileSystem().GetEnv("HFS_WINDOWS_TEST"), nullptr);
+  EXPECT_EQ(xeb::Current<xeb::Environment>().GetEnv("HFS_WINDOWS_TEST"), nullptr);
 }
 
 TEST(WindowsClockTest, LocalTimeOfTheRuntimesRange) {
   std::tm local{};
-  ASSERT_TRUE(xeb::DefaultClock().ToLocalTime(946728000, local));  // 2000-01-01 12:00 UTC
+  ASSERT_TRUE(xeb::Default<xeb::Clock>().ToLocalTime(946728000, local));  // 2000-01-01 12:00 UTC
   EXPECT_EQ(local.tm_year, 100);
   EXPECT_EQ(local.tm_mon, 0);
   EXPECT_EQ(local.tm_mday, 1);
   // Past the year 3000 the runtime has no answer, and none is made up.
-  EXPECT_FALSE(xeb::DefaultClock().ToLocalTime(std::int64_t{1} << 40, local));
+  EXPECT_FALSE(xeb::Default<xeb::Clock>().ToLocalTime(std::int64_t{1} << 40, local));
 }
 
 TEST(WindowsIdentifiersTest, EachDrawIsNew) {
   std::uint8_t a[16] = {};
   std::uint8_t b[16] = {};
-  ASSERT_TRUE(xeb::DefaultIdentifiers().RandomBytes(a));
-  ASSERT_TRUE(xeb::DefaultIdentifiers().RandomBytes(b));
+  ASSERT_TRUE(xeb::Default<xeb::Identifiers>().RandomBytes(a));
+  ASSERT_TRUE(xeb::Default<xeb::Identifiers>().RandomBytes(b));
   EXPECT_NE(std::memcmp(a, b, sizeof a), 0);
 }
 

@@ -11,7 +11,7 @@
 
 #include "Listing.h"
 #include "Tool.h"
-#include "platform/XEBPlatformSeam.h"
+#include "platform/XEBClockSeam.h"
 
 namespace halvexfs {
 namespace {

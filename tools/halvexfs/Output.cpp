@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "Tool.h"
-#include "platform/XEBPlatformSeam.h"
+#include "platform/XEBClockSeam.h"
 
 #if defined(_WIN32)
 #include <io.h>
@@ -214,7 +214,7 @@ std::string JsonKey(std::string_view header) {
 
 std::string IsoTime(std::int64_t seconds) {
   std::tm local{};
-  if (!xeb::CurrentClock().ToLocalTime(seconds, local)) return "-";
+  if (!xeb::Current<xeb::Clock>().ToLocalTime(seconds, local)) return "-";
   const std::int64_t as_utc =
       DaysFromCivil(local.tm_year + 1900LL, static_cast<unsigned>(local.tm_mon + 1),
                     static_cast<unsigned>(local.tm_mday)) *

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <new>
 
-#include "RealFileSystem.h"
+#include "RealServices.h"
 #include "posix/PosixError.h"
 
 namespace xeb {

@@ -11,7 +11,7 @@
 #include <limits>
 #include <string>
 
-#include "RealFileSystem.h"
+#include "RealServices.h"
 
 namespace xeb {
 namespace {
@@ -33,7 +33,7 @@ bool ReadUrandom(std::uint8_t* bytes, std::size_t count) {
 
 }  // namespace
 
-const char* RealFileSystem::GetEnv(const char* name) { return getenv(name); }
+const char* RealEnvironment::GetEnv(const char* name) { return getenv(name); }
 
 bool RealClock::ToLocalTime(std::int64_t seconds, std::tm& local) {
   if (seconds < std::numeric_limits<time_t>::min() ||

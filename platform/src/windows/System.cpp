@@ -10,12 +10,12 @@
 #include <mutex>
 #include <string>
 
-#include "RealFileSystem.h"
+#include "RealServices.h"
 #include "windows/WinSupport.h"
 
 namespace xeb {
 
-const char* RealFileSystem::GetEnv(const char* name) {
+const char* RealEnvironment::GetEnv(const char* name) {
   std::wstring wide_name;
   if (!win::ToWide(std::string_view(name), wide_name)) return nullptr;
   const wchar_t* value = _wgetenv(wide_name.c_str());

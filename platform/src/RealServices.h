@@ -1,4 +1,5 @@
-// The operating system's services. Portable parts live in platform/src;
+// The real implementation of each family of the seam. Portable parts live in
+// platform/src;
 // each operating system's folder (posix/, windows/) holds the rest.
 #pragma once
 
@@ -31,7 +32,7 @@ class RealFileSystem final : public FileSystem {
   // Portable: RealFileSystem.cpp.
   HRESULT SplitPath(const XEBUnicodeString& path, XEBUnicodeString& folder,
                     XEBUnicodeString& file) override;
-  HRESULT MakePath(XEBUnicodeString* folder, const XEBUnicodeString* name) override;
+  HRESULT MakePath(XEBUnicodeString& folder, const XEBUnicodeString& name) override;
 
   // Per operating system.
   HRESULT FileStat(const XEBUnicodeString& path, struct stat& record, int flags) override;
@@ -47,6 +48,11 @@ class RealFileSystem final : public FileSystem {
   HRESULT OpenDirectory(const char* path, XEBDirectory& dir) override;
   HRESULT ReadDirectory(XEBDirectory& dir, char* buffer, std::size_t size, int& end) override;
   HRESULT CloseDirectory(XEBDirectory& dir) override;
+};
+
+// Per operating system.
+class RealEnvironment final : public Environment {
+ public:
   const char* GetEnv(const char* name) override;
 };
 

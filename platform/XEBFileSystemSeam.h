@@ -1,0 +1,88 @@
+// The file-system family of the seam (XEBSeam.h).
+#pragma once
+
+#include <cstddef>
+
+#include "platform/XEBFileSystem.h"
+#include "platform/XEBPlatformExport.h"
+#include "platform/XEBResult.h"
+#include "platform/XEBSeam.h"
+#include "platform/XEBUnicodeString.h"
+
+namespace xeb {
+
+// File system: paths, status, folders, enumeration. Each method has the
+// contract of the XEB function of the same name (XEBFileSystem.h); what the
+// function takes by pointer and checks for null comes here by reference.
+class XEBPLATFORM_API FileSystem {
+ public:
+  virtual ~FileSystem();
+
+  virtual HRESULT SplitPath(const XEBUnicodeString& path, XEBUnicodeString& folder,
+                            XEBUnicodeString& file) = 0;
+  virtual HRESULT MakePath(XEBUnicodeString& folder, const XEBUnicodeString& name) = 0;
+
+  virtual HRESULT FileStat(const XEBUnicodeString& path, struct stat& record, int flags) = 0;
+  virtual HRESULT FileStat64(const XEBUnicodeString& path, XEBStat64& record, int flags) = 0;
+  virtual XEBLibStatus GetFileInfo(const XEBUnicodeString& path, struct stat& record) = 0;
+  virtual HRESULT FileAccess(const XEBUnicodeString& path, int mode, int flags) = 0;
+  virtual HRESULT MayCreateIn(const XEBUnicodeString& path) = 0;
+  virtual HRESULT MakeDirectory(const XEBUnicodeString& path, int is_private) = 0;
+  virtual HRESULT RemoveDirectoryR(const XEBUnicodeString& path) = 0;
+  virtual HRESULT RemoveDirectoryBeneath(const XEBUnicodeString& base,
+                                         const XEBUnicodeString& relative) = 0;
+  // Sets temp to the temporary directory, or leaves it null (a success that
+  // hands back no string is allowed, and callers must cope with it).
+  virtual HRESULT GetTempDirectory(XEBUnicodeString*& temp) = 0;
+  virtual HRESULT OpenDirectory(const char* path, XEBDirectory& dir) = 0;
+  virtual HRESULT ReadDirectory(XEBDirectory& dir, char* buffer, std::size_t size, int& end) = 0;
+  virtual HRESULT CloseDirectory(XEBDirectory& dir) = 0;
+};
+
+class FileSystemWrapper : public ServiceWrapper<FileSystem> {
+ public:
+  using ServiceWrapper::ServiceWrapper;
+
+  HRESULT SplitPath(const XEBUnicodeString& path, XEBUnicodeString& folder,
+                    XEBUnicodeString& file) override {
+    return target().SplitPath(path, folder, file);
+  }
+  HRESULT MakePath(XEBUnicodeString& folder, const XEBUnicodeString& name) override {
+    return target().MakePath(folder, name);
+  }
+  HRESULT FileStat(const XEBUnicodeString& path, struct stat& record, int flags) override {
+    return target().FileStat(path, record, flags);
+  }
+  HRESULT FileStat64(const XEBUnicodeString& path, XEBStat64& record, int flags) override {
+    return target().FileStat64(path, record, flags);
+  }
+  XEBLibStatus GetFileInfo(const XEBUnicodeString& path, struct stat& record) override {
+    return target().GetFileInfo(path, record);
+  }
+  HRESULT FileAccess(const XEBUnicodeString& path, int mode, int flags) override {
+    return target().FileAccess(path, mode, flags);
+  }
+  HRESULT MayCreateIn(const XEBUnicodeString& path) override { return target().MayCreateIn(path); }
+  HRESULT MakeDirectory(const XEBUnicodeString& path, int is_private) override {
+    return target().MakeDirectory(path, is_private);
+  }
+  HRESULT RemoveDirectoryR(const XEBUnicodeString& path) override {
+    return target().RemoveDirectoryR(path);
+  }
+  HRESULT RemoveDirectoryBeneath(const XEBUnicodeString& base,
+                                 const XEBUnicodeString& relative) override {
+    return target().RemoveDirectoryBeneath(base, relative);
+  }
+  HRESULT GetTempDirectory(XEBUnicodeString*& temp) override {
+    return target().GetTempDirectory(temp);
+  }
+  HRESULT OpenDirectory(const char* path, XEBDirectory& dir) override {
+    return target().OpenDirectory(path, dir);
+  }
+  HRESULT ReadDirectory(XEBDirectory& dir, char* buffer, std::size_t size, int& end) override {
+    return target().ReadDirectory(dir, buffer, size, end);
+  }
+  HRESULT CloseDirectory(XEBDirectory& dir) override { return target().CloseDirectory(dir); }
+};
+
+}  // namespace xeb

@@ -1,0 +1,69 @@
+#include "platform/XEBSettings.h"
+
+#include <string>
+
+#include "platform/XEBFileSystem.h"
+
+namespace {
+
+bool Set(const char* value) { return value != nullptr && *value != '\0'; }
+
+// The folder the variables name, without creating it; empty when none does.
+std::string SettingsFolderText() {
+  if (const char* dir = XEBGetEnv("XEBSettingsDir"); Set(dir)) return dir;
+#if defined(_WIN32)
+  if (const char* appdata = XEBGetEnv("APPDATA"); Set(appdata)) {
+    return std::string(appdata) + "\\Halvex";
+  }
+#else
+  if (const char* xdg = XEBGetEnv("XDG_CONFIG_HOME"); Set(xdg)) {
+    return std::string(xdg) + "/halvex";
+  }
+  if (const char* home = XEBGetEnv("HOME"); Set(home)) {
+    return std::string(home) + "/.config/halvex";
+  }
+#endif
+  return {};
+}
+
+bool IsFolder(const XEBUnicodeString& path) {
+  struct stat record {};
+  XEBUnicodeString copy(path);
+  return SUCCEEDED(XEBFileStat(&copy, &record, 1)) && (record.st_mode & S_IFMT) == S_IFDIR;
+}
+
+bool IsSeparator(char16_t c) {
+#if defined(_WIN32)
+  return c == u'\\' || c == u'/';
+#else
+  return c == u'/';
+#endif
+}
+
+// Makes path and its missing parents, from the outermost missing one inwards.
+HRESULT MakeChain(const XEBUnicodeString& path) {
+  const std::u16string& units = path.Utf16();
+  for (std::size_t end = 1; end <= units.size(); ++end) {
+    if (end != units.size() && !IsSeparator(units[end])) continue;
+    if (units[end - 1] == u':' || IsSeparator(units[end - 1])) continue;  // "C:", "//"
+    const XEBUnicodeString prefix = XEBUnicodeString::FromUtf16(units.substr(0, end));
+    if (IsFolder(prefix)) continue;
+    const HRESULT hr = _XEBCreateDirectory(prefix, 1);
+    if (FAILED(hr) && !IsFolder(prefix)) return hr;
+  }
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT XEBGetSettingsDirectory(XEBUnicodeString& folder, bool create) {
+  const std::string text = SettingsFolderText();
+  if (text.empty()) return E_FAIL;
+  XEBUnicodeString found(text.c_str());
+  if (create) {
+    const HRESULT hr = MakeChain(found);
+    if (FAILED(hr)) return hr;
+  }
+  folder = found;
+  return S_OK;
+}
