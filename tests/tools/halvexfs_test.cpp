@@ -452,6 +452,15 @@ TEST_F(ToolTest, ListingMessagesNameThePathAndTheReason) {
 }
 
 #if !defined(_WIN32)
+TEST_F(ToolTest, ARootAsTheTemporaryDirectoryIsRefusedWithTheSettingToChange) {
+  const Result r = Tool({"tmp", "delete", "/srv/x"}, {false, {{"TMPDIR", "/"}}});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("refused to remove '/srv/x': the temporary directory '/' is a file-system "
+                       "root or the home folder; set TMPDIR"),
+            std::string::npos)
+      << r.err;
+}
+
 TEST_F(ToolTest, APartialRemovalNamesWhatStayed) {
   fs::create_directories(At("tree/locked"));
   fs::create_directories(At("tree/open"));

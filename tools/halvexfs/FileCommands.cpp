@@ -219,6 +219,14 @@ void AddTemporaryFolders(CLI::App& app, Tool& tool) {
     }
     if (SUCCEEDED(hr)) return;
     const std::string what = "cannot remove " + Quote(path);
+    if (hr == E_FAIL && XEBIsRootOrHomeFolder(Text(TemporaryDirectory()))) {
+      return tool.Refuse("tmp delete", "refused to remove " + Quote(path) +
+                                           ": the temporary directory " +
+                                           Quote(TemporaryDirectory()) +
+                                           " is a file-system root or the home folder; set " +
+                                           XEBTempDirectorySetting() +
+                                           " to a folder of its own; nothing was removed");
+    }
     if (hr == E_FAIL) {
       return tool.Refuse("tmp delete", "refused to remove " + Quote(path) +
                                            ": it is not a folder inside the temporary directory " +
