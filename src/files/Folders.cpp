@@ -15,7 +15,6 @@ namespace {
 
 // ERROR_ALREADY_EXISTS as a result code: what a creation answers for a folder
 // that is there already.
-constexpr HRESULT kAlreadyExists = static_cast<HRESULT>(0x800700B7L);
 
 // The chain walk cuts paths at the operating system's own separator: on
 // POSIX the backslash is an ordinary file-name character.
@@ -34,7 +33,7 @@ bool IsSeparator(char16_t c) { return c == u'/'; }
 // separator, is what the chain asked for.
 HRESULT CreateChainFolder(const XEBUnicodeString& path) {
   const HRESULT hr = _XEBCreateDirectory(path);
-  return SUCCEEDED(hr) || hr == kAlreadyExists ? S_OK : E_FAIL;
+  return SUCCEEDED(hr) || hr == XEB_E_ALREADY_EXISTS ? S_OK : E_FAIL;
 }
 
 // The temporary directory's string, which the platform hands over.

@@ -27,12 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr HRESULT kFileNotFound = static_cast<HRESULT>(0x80070002L);
-constexpr HRESULT kPathNotFound = static_cast<HRESULT>(0x80070003L);
-constexpr HRESULT kAccessDenied = static_cast<HRESULT>(0x80070005L);
-constexpr HRESULT kInsufficientBuffer = static_cast<HRESULT>(0x8007007AL);
-constexpr HRESULT kAlreadyExists = static_cast<HRESULT>(0x800700B7L);
-
 void WriteFile(const std::string& path, const std::string& content = "x") {
   std::ofstream(path, std::ios::binary) << content;
 }
@@ -76,12 +70,12 @@ TEST_F(FileSystemTest, StatTellsFilesFoldersLinksAndMissingPathsApart) {
       {"folder", 1, S_OK, S_IFDIR},
       {"link", 1, S_OK, S_IFREG},  // 1 follows the final link
       {"link", 0, S_OK, S_IFLNK},
-      {"dangling", 1, kFileNotFound, 0},
+      {"dangling", 1, XEB_E_FILE_NOT_FOUND, 0},
       {"dangling", 0, S_OK, S_IFLNK},
-      {"missing", 1, kFileNotFound, 0},
-      {"file/below", 1, kPathNotFound, 0},                  // a file on the way
-      {"loop-a", 1, static_cast<HRESULT>(0x80070781L), 0},  // ELOOP: ERROR_CANT_RESOLVE_FILENAME
-      {std::string(300, 'n'), 1, static_cast<HRESULT>(0x800700CEL), 0},  // ENAMETOOLONG
+      {"missing", 1, XEB_E_FILE_NOT_FOUND, 0},
+      {"file/below", 1, XEB_E_PATH_NOT_FOUND, 0},     // a file on the way
+      {"loop-a", 1, XEB_E_CANT_RESOLVE_FILENAME, 0},  // ELOOP: ERROR_CANT_RESOLVE_FILENAME
+      {std::string(300, 'n'), 1, XEB_E_FILENAME_EXCED_RANGE, 0},  // ENAMETOOLONG
       {"file", 2, E_INVALIDARG, 0},
   };
   for (const Case& c : cases) {
@@ -199,7 +193,7 @@ TEST_F(FileSystemTest, AccessOfTheOwner) {
   } cases[] = {
       {"file", XEB_ACCESS_READ, 0, S_OK},
       {"file", XEB_ACCESS_WRITE, 0, S_OK},
-      {"missing", XEB_ACCESS_READ, 0, kFileNotFound},
+      {"missing", XEB_ACCESS_READ, 0, XEB_E_FILE_NOT_FOUND},
       {"file", XEB_ACCESS_READ, 1, E_INVALIDARG},
       {"file", 1, 0, E_INVALIDARG},  // execute is not a mode of the query
   };
@@ -241,9 +235,9 @@ int CheckOthersMayReadOnly(const std::string& folder) {
   const XEBUnicodeString readable((folder + "/read-only").c_str());
   const XEBUnicodeString hidden((folder + "/owner-only").c_str());
   if (_XEBFileAccess(readable, XEB_ACCESS_READ, 0) != S_OK) return 1;
-  if (_XEBFileAccess(readable, XEB_ACCESS_WRITE, 0) != kAccessDenied) return 2;
-  if (_XEBFileAccess(hidden, XEB_ACCESS_READ, 0) != kAccessDenied) return 3;
-  if (_XEBFileAccess(hidden, XEB_ACCESS_WRITE, 0) != kAccessDenied) return 4;
+  if (_XEBFileAccess(readable, XEB_ACCESS_WRITE, 0) != XEB_E_ACCESS_DENIED) return 2;
+  if (_XEBFileAccess(hidden, XEB_ACCESS_READ, 0) != XEB_E_ACCESS_DENIED) return 3;
+  if (_XEBFileAccess(hidden, XEB_ACCESS_WRITE, 0) != XEB_E_ACCESS_DENIED) return 4;
   return 0;
 }
 
@@ -259,7 +253,7 @@ TEST_F(FileSystemTest, AccessIsRefusedByTheFileMode) {
     if (failed == kFolderUnreachable) GTEST_SKIP() << "nobody cannot reach " << dir_.path();
     EXPECT_EQ(failed, 0);
   } else {
-    EXPECT_EQ(_XEBFileAccess(UPath("read-only"), XEB_ACCESS_WRITE, 0), kAccessDenied);
+    EXPECT_EQ(_XEBFileAccess(UPath("read-only"), XEB_ACCESS_WRITE, 0), XEB_E_ACCESS_DENIED);
     EXPECT_EQ(_XEBFileAccess(UPath("read-only"), XEB_ACCESS_READ, 0), S_OK);
   }
 }
@@ -279,10 +273,10 @@ TEST_F(FileSystemTest, CreateDirectoryMakesOneFolderWithTheAskedMode) {
   ASSERT_EQ(stat(Path("private").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0700u);
 
-  EXPECT_EQ(_XEBCreateDirectory(UPath("shared")), kAlreadyExists);
+  EXPECT_EQ(_XEBCreateDirectory(UPath("shared")), XEB_E_ALREADY_EXISTS);
   WriteFile(Path("file"));
-  EXPECT_EQ(_XEBCreateDirectory(UPath("file")), kAlreadyExists);
-  EXPECT_EQ(_XEBCreateDirectory(UPath("missing/child")), kFileNotFound);
+  EXPECT_EQ(_XEBCreateDirectory(UPath("file")), XEB_E_ALREADY_EXISTS);
+  EXPECT_EQ(_XEBCreateDirectory(UPath("missing/child")), XEB_E_FILE_NOT_FOUND);
   EXPECT_FALSE(Exists(Path("missing")));
 }
 
@@ -353,10 +347,10 @@ TEST_F(FileSystemTest, RemoveDirectoryRefusesWhatIsNotAFolderOfItsOwn) {
     HRESULT expected;
   };
   const Case cases[] = {
-      {Path("link"), kAccessDenied},  // the link is refused, not followed
-      {Path("link/"), kAccessDenied},
-      {Path("file"), kPathNotFound},
-      {Path("missing"), kFileNotFound},
+      {Path("link"), XEB_E_ACCESS_DENIED},  // the link is refused, not followed
+      {Path("link/"), XEB_E_ACCESS_DENIED},
+      {Path("file"), XEB_E_PATH_NOT_FOUND},
+      {Path("missing"), XEB_E_FILE_NOT_FOUND},
       {Path("target/sub/.."), E_INVALIDARG},  // would be target itself
       {Path("target/."), E_INVALIDARG},
       {"", E_INVALIDARG},
@@ -391,8 +385,8 @@ TEST_F(FileSystemTest, RemoveBeneathRemovesTheLastComponent) {
   EXPECT_EQ(XEBRemoveDirectoryBeneath(XEBUnicodeString(dir_.path().c_str()), "single"), S_OK);
   EXPECT_FALSE(Exists(Path("single")));
   EXPECT_EQ(XEBRemoveDirectoryBeneath(XEBUnicodeString(dir_.path().c_str()), "a/missing"),
-            kFileNotFound);
-  EXPECT_EQ(XEBRemoveDirectoryBeneath(UPath("missing"), "a"), kFileNotFound);
+            XEB_E_FILE_NOT_FOUND);
+  EXPECT_EQ(XEBRemoveDirectoryBeneath(UPath("missing"), "a"), XEB_E_FILE_NOT_FOUND);
 }
 
 TEST_F(FileSystemTest, RemoveBeneathNeverLeavesTheBase) {
@@ -404,9 +398,9 @@ TEST_F(FileSystemTest, RemoveBeneathNeverLeavesTheBase) {
   fs::create_directory_symlink(Path("outside"), Path("base/hop"));
   fs::create_directory_symlink(Path("outside/b"), Path("base/real/last"));
   const XEBUnicodeString base = UPath("base");
-  EXPECT_EQ(XEBRemoveDirectoryBeneath(base, "hop/b"), kAccessDenied);
-  EXPECT_EQ(XEBRemoveDirectoryBeneath(base, "real/last"), kAccessDenied);
-  EXPECT_EQ(XEBRemoveDirectoryBeneath(base, "hop"), kAccessDenied);
+  EXPECT_EQ(XEBRemoveDirectoryBeneath(base, "hop/b"), XEB_E_ACCESS_DENIED);
+  EXPECT_EQ(XEBRemoveDirectoryBeneath(base, "real/last"), XEB_E_ACCESS_DENIED);
+  EXPECT_EQ(XEBRemoveDirectoryBeneath(base, "hop"), XEB_E_ACCESS_DENIED);
   EXPECT_TRUE(Exists(Path("outside/b/canary")));
   EXPECT_TRUE(Exists(Path("base/hop")));
   EXPECT_TRUE(Exists(Path("base/real/last")));
@@ -513,7 +507,7 @@ Listing List(const std::string& folder, std::size_t size) {
     for (std::size_t i = size; i < buffer.size(); ++i) {
       if (buffer[i] != '\x5A') listing.guard_intact = false;
     }
-    if (hr == kInsufficientBuffer) {
+    if (hr == XEB_E_INSUFFICIENT_BUFFER) {
       ++listing.too_long;
       EXPECT_EQ(end, 0);
       continue;
@@ -578,7 +572,7 @@ TEST_F(FileSystemTest, EnumerationOfALargeFolderAndItsEnd) {
 
   // After the end, the end is reported again and no name is written.
   XEBDirectory dir;
-  ASSERT_EQ(XEBOpenDirectory(Path("entry-0").c_str(), &dir), kPathNotFound);
+  ASSERT_EQ(XEBOpenDirectory(Path("entry-0").c_str(), &dir), XEB_E_PATH_NOT_FOUND);
   fs::create_directory(Path("empty"));
   ASSERT_EQ(XEBOpenDirectory(Path("empty").c_str(), &dir), S_OK);
   char buffer[XEB_DIR_NAME_BUFFER_SIZE];
@@ -600,7 +594,7 @@ TEST_F(FileSystemTest, EnumerationOfALargeFolderAndItsEnd) {
 
 TEST(EnumerationTest, ArgumentsAndFolderErrors) {
   XEBDirectory dir;
-  EXPECT_EQ(XEBOpenDirectory("/no/such/folder", &dir), kFileNotFound);
+  EXPECT_EQ(XEBOpenDirectory("/no/such/folder", &dir), XEB_E_FILE_NOT_FOUND);
   EXPECT_EQ(dir.impl, nullptr);
   EXPECT_EQ(XEBOpenDirectory(nullptr, &dir), E_INVALIDARG);
   EXPECT_EQ(XEBOpenDirectory("/", nullptr), E_INVALIDARG);

@@ -18,10 +18,6 @@
 
 namespace {
 
-constexpr HRESULT kFileNotFound = static_cast<HRESULT>(0x80070002L);
-constexpr HRESULT kAccessDenied = static_cast<HRESULT>(0x80070005L);
-constexpr HRESULT kInsufficientBuffer = static_cast<HRESULT>(0x8007007AL);
-
 XEBUnicodeString Path(const std::wstring& wide) {
   return XEBUnicodeString::FromUtf16(std::u16string(wide.begin(), wide.end()));
 }
@@ -95,10 +91,11 @@ TEST_F(WindowsFileSystemTest, TheReadOnlyAttributeRefusesWriteAccess) {
   WriteFile(file);
   EXPECT_EQ(fs().FileAccess(Path(file), XEB_ACCESS_WRITE, 0), S_OK);
   MakeReadOnly(file);
-  EXPECT_EQ(fs().FileAccess(Path(file), XEB_ACCESS_WRITE, 0), kAccessDenied);
+  EXPECT_EQ(fs().FileAccess(Path(file), XEB_ACCESS_WRITE, 0), XEB_E_ACCESS_DENIED);
   EXPECT_EQ(fs().FileAccess(Path(file), XEB_ACCESS_READ, 0), S_OK);
-  EXPECT_EQ(fs().FileAccess(Path(file), XEB_ACCESS_READ | XEB_ACCESS_WRITE, 0), kAccessDenied);
-  EXPECT_EQ(fs().FileAccess(Path(At(L"missing.txt")), XEB_ACCESS_READ, 0), kFileNotFound);
+  EXPECT_EQ(fs().FileAccess(Path(file), XEB_ACCESS_READ | XEB_ACCESS_WRITE, 0),
+            XEB_E_ACCESS_DENIED);
+  EXPECT_EQ(fs().FileAccess(Path(At(L"missing.txt")), XEB_ACCESS_READ, 0), XEB_E_FILE_NOT_FOUND);
   EXPECT_EQ(fs().FileAccess(Path(file), XEB_ACCESS_READ, 1), E_INVALIDARG);
 }
 
@@ -156,7 +153,7 @@ TEST_F(WindowsFileSystemTest, StatusOfAFolderIgnoresTrailingSeparators) {
     EXPECT_EQ(fs().GetFileInfo(Path(path), record), 0);
   }
   struct stat record {};
-  EXPECT_EQ(fs().FileStat(Path(At(L"none\\")), record, 1), kFileNotFound);
+  EXPECT_EQ(fs().FileStat(Path(At(L"none\\")), record, 1), XEB_E_FILE_NOT_FOUND);
   EXPECT_EQ(fs().GetFileInfo(Path(At(L"none")), record), -1);
 }
 
@@ -192,7 +189,7 @@ TEST_F(WindowsFileSystemTest, CreatingAFolderTwiceSaysItExists) {
   const XEBUnicodeString folder = Path(At(L"new"));
   EXPECT_EQ(fs().MakeDirectory(folder, 0), S_OK);
   EXPECT_TRUE(Exists(At(L"new")));
-  EXPECT_EQ(fs().MakeDirectory(folder, 0), static_cast<HRESULT>(0x800700B7L));
+  EXPECT_EQ(fs().MakeDirectory(folder, 0), XEB_E_ALREADY_EXISTS);
   EXPECT_LT(fs().MakeDirectory(Path(At(L"no\\parent")), 0), 0);
 }
 
@@ -207,15 +204,14 @@ TEST_F(WindowsFileSystemTest, RecursiveRemovalClearsReadOnlyAttributes) {
   MakeReadOnly(tree + L"\\inner");
   EXPECT_EQ(fs().RemoveDirectoryR(Path(tree + L"\\")), S_OK);
   EXPECT_FALSE(Exists(tree));
-  EXPECT_EQ(fs().RemoveDirectoryR(Path(tree)), kFileNotFound);
+  EXPECT_EQ(fs().RemoveDirectoryR(Path(tree)), XEB_E_FILE_NOT_FOUND);
 }
 
 TEST_F(WindowsFileSystemTest, RemovalRefusesAFileWhereAFolderIsExpected) {
-  constexpr HRESULT kNotAFolder = static_cast<HRESULT>(0x8007010BL);  // ERROR_DIRECTORY
   WriteFile(At(L"plain.txt"));
-  EXPECT_EQ(fs().RemoveDirectoryR(Path(At(L"plain.txt"))), kNotAFolder);
-  EXPECT_EQ(fs().RemoveDirectoryBeneath(Path(root_), Path(L"plain.txt")), kNotAFolder);
-  EXPECT_EQ(fs().RemoveDirectoryBeneath(Path(root_), Path(L"plain.txt\\below")), kNotAFolder);
+  EXPECT_EQ(fs().RemoveDirectoryR(Path(At(L"plain.txt"))), XEB_E_DIRECTORY);
+  EXPECT_EQ(fs().RemoveDirectoryBeneath(Path(root_), Path(L"plain.txt")), XEB_E_DIRECTORY);
+  EXPECT_EQ(fs().RemoveDirectoryBeneath(Path(root_), Path(L"plain.txt\\below")), XEB_E_DIRECTORY);
   EXPECT_TRUE(Exists(At(L"plain.txt")));
 }
 
@@ -323,10 +319,10 @@ TEST_F(LinkTest, RecursiveRemovalRemovesLinksAndKeepsTheirTargets) {
     }
     ++tried;
     // The path itself a link: refused, nothing removed anywhere.
-    EXPECT_EQ(fs().RemoveDirectoryR(Path(tree + L"\\link")), kAccessDenied);
+    EXPECT_EQ(fs().RemoveDirectoryR(Path(tree + L"\\link")), XEB_E_ACCESS_DENIED);
     EXPECT_TRUE(Exists(tree + L"\\link"));
     // A link beneath the base: refused too.
-    EXPECT_EQ(fs().RemoveDirectoryBeneath(Path(root_), Path(L"tree\\link")), kAccessDenied);
+    EXPECT_EQ(fs().RemoveDirectoryBeneath(Path(root_), Path(L"tree\\link")), XEB_E_ACCESS_DENIED);
     EXPECT_TRUE(Exists(outside_ + L"\\keep.txt"));
     // Inside the tree: the link goes as itself, its target stays whole.
     EXPECT_EQ(fs().RemoveDirectoryR(Path(tree)), S_OK);
@@ -348,7 +344,7 @@ TEST_F(WindowsFileSystemTest, RemovalBeneathABaseTakesOnlyPlainComponents) {
     EXPECT_EQ(fs().RemoveDirectoryBeneath(Path(root_), Path(relative)), E_INVALIDARG);
   }
   EXPECT_TRUE(Exists(At(L"a\\b\\c.txt")));
-  EXPECT_EQ(fs().RemoveDirectoryBeneath(Path(root_), Path(L"a\\missing")), kFileNotFound);
+  EXPECT_EQ(fs().RemoveDirectoryBeneath(Path(root_), Path(L"a\\missing")), XEB_E_FILE_NOT_FOUND);
   EXPECT_EQ(fs().RemoveDirectoryBeneath(Path(root_ + L"\\"), Path(L"a/b")), S_OK);
   EXPECT_FALSE(Exists(At(L"a\\b")));
   EXPECT_TRUE(Exists(At(L"a")));
@@ -424,7 +420,7 @@ TEST_F(WindowsFileSystemTest, AReadNeverWritesPastTheBuffer) {
   int listed = 0;
   for (int end = 0;;) {
     const HRESULT hr = fs().ReadDirectory(dir, buffer, kGiven, end);
-    if (hr == kInsufficientBuffer) {
+    if (hr == XEB_E_INSUFFICIENT_BUFFER) {
       ++refused;
       continue;
     }

@@ -72,8 +72,8 @@ HRESULT OpenFolderAt(int parent, const char* name, Fd& folder, int* error = null
   }
   const int saved = errno;
   if (error != nullptr) *error = saved;
-  if ((saved == ELOOP || saved == ENOTDIR) && IsLinkAt(parent, name)) return posix::kAccessDenied;
-  return posix::ResultFromErrno(saved);
+  if ((saved == ELOOP || saved == ENOTDIR) && IsLinkAt(parent, name)) return XEB_E_ACCESS_DENIED;
+  return ResultFromErrno(saved);
 }
 
 bool IsDotOrDotDot(const char* name) {

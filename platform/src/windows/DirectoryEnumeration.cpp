@@ -25,8 +25,7 @@ struct Enumeration {
 
 HRESULT RealFileSystem::OpenDirectory(const char* path, XEBDirectory& dir) {
   std::wstring wide;
-  if (!win::ToWide(std::string_view(path), wide) || wide.empty())
-    return win::ResultFromWin32(ERROR_INVALID_NAME);
+  if (!win::ToWide(std::string_view(path), wide) || wide.empty()) return XEB_E_INVALID_NAME;
   wide = win::WithoutTrailingSeparators(std::move(wide));
   // "C:" is the current folder of drive C, listed as "C:*".
   const bool drive_relative = wide.size() == 2 && wide[1] == L':';
@@ -61,7 +60,7 @@ HRESULT RealFileSystem::ReadDirectory(XEBDirectory& dir, char* buffer, std::size
     enumeration->failure = win::LastError();
   }
   // A name is never cut: one that does not fit is skipped with its own error.
-  if (name.size() + 1 > size) return win::kInsufficientBuffer;
+  if (name.size() + 1 > size) return XEB_E_INSUFFICIENT_BUFFER;
   std::memcpy(buffer, name.c_str(), name.size() + 1);
   end = 0;
   return S_OK;

@@ -23,10 +23,10 @@ constexpr int kFollowFinalLink = 1;
 // The long status of path; fails with a result code.
 HRESULT StatPath(const XEBUnicodeString& path, XEBStat64& record) {
   std::wstring wide;
-  if (!win::ToWide(path, wide)) return win::ResultFromWin32(ERROR_INVALID_NAME);
+  if (!win::ToWide(path, wide)) return XEB_E_INVALID_NAME;
   wide = win::WithoutTrailingSeparators(std::move(wide));
   XEBStat64 out{};
-  if (_wstat64(wide.c_str(), &out) != 0) return win::ResultFromErrno(errno);
+  if (_wstat64(wide.c_str(), &out) != 0) return ResultFromErrno(errno);
   record = out;
   return S_OK;
 }
@@ -57,7 +57,7 @@ HRESULT RealFileSystem::FileStat(const XEBUnicodeString& path, struct stat& reco
   XEBStat64 full{};
   const HRESULT hr = StatPath(path, full);
   if (FAILED(hr)) return hr;
-  if (const int error = ToShort(full, record); error != 0) return win::ResultFromErrno(error);
+  if (const int error = ToShort(full, record); error != 0) return ResultFromErrno(error);
   return S_OK;
 }
 
@@ -81,11 +81,11 @@ XEBLibStatus RealFileSystem::GetFileInfo(const XEBUnicodeString& path, struct st
 HRESULT RealFileSystem::FileAccess(const XEBUnicodeString& path, int mode, int flags) {
   if (flags != 0 || (mode & ~(XEB_ACCESS_READ | XEB_ACCESS_WRITE)) != 0) return E_INVALIDARG;
   std::wstring wide;
-  if (!win::ToWide(path, wide)) return win::ResultFromWin32(ERROR_INVALID_NAME);
+  if (!win::ToWide(path, wide)) return XEB_E_INVALID_NAME;
   // The runtime refuses write access (mode 2) to a file with the read-only
   // attribute, whoever asks.
   if (_waccess(win::WithoutTrailingSeparators(std::move(wide)).c_str(), mode) != 0) {
-    return win::ResultFromErrno(errno);
+    return ResultFromErrno(errno);
   }
   return S_OK;
 }

@@ -56,9 +56,9 @@ HRESULT OpenFolder(const std::wstring& path, Handle& folder) {
   if (!h.valid()) return win::LastError();
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(h.get(), &info)) return win::LastError();
-  if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return win::kAccessDenied;
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return XEB_E_ACCESS_DENIED;
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    return win::ResultFromWin32(ERROR_DIRECTORY);
+    return XEB_E_DIRECTORY;
   }
   folder = std::move(h);
   return S_OK;
@@ -103,7 +103,7 @@ HRESULT RemoveEntry(const std::wstring& path, DWORD attributes) {
   }
   hr = RemoveTree(path);
   if (hr == win::ResultFromWin32(ERROR_FILE_NOT_FOUND)) return S_OK;
-  if (hr == win::kAccessDenied || hr == win::ResultFromWin32(ERROR_DIRECTORY)) {
+  if (hr == XEB_E_ACCESS_DENIED || hr == XEB_E_DIRECTORY) {
     // A link or a file put in the folder's place since it was listed: it
     // goes as itself, never entered.
     const DWORD now = GetFileAttributesW(path.c_str());
@@ -159,14 +159,14 @@ HRESULT RealFileSystem::MakeDirectory(const XEBUnicodeString& path, int /*is_pri
   // A new folder takes the access rules of its parent; the user's own
   // folders (the temporary one among them) are already private to the user.
   std::wstring wide;
-  if (!win::ToWide(path, wide)) return win::ResultFromWin32(ERROR_INVALID_NAME);
+  if (!win::ToWide(path, wide)) return XEB_E_INVALID_NAME;
   if (!CreateDirectoryW(wide.c_str(), nullptr)) return win::LastError();
   return S_OK;
 }
 
 HRESULT RealFileSystem::RemoveDirectoryR(const XEBUnicodeString& path) {
   std::wstring wide;
-  if (!win::ToWide(path, wide) || wide.empty()) return win::ResultFromWin32(ERROR_INVALID_NAME);
+  if (!win::ToWide(path, wide) || wide.empty()) return XEB_E_INVALID_NAME;
   return RemoveTree(win::WithoutTrailingSeparators(std::move(wide)));
 }
 
