@@ -1,11 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#if !defined(_WIN32)
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
-
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -16,8 +11,8 @@
 #include "HalvexFileServices.h"
 #include "platform/XEBFileSystem.h"
 #include "platform/XEBPlatformSeam.h"
-#include "platform/XEBTime.h"
 #include "support/MarchClock.h"
+#include "support/Unprivileged.h"
 
 namespace {
 
@@ -355,18 +350,22 @@ TEST_F(FileStatusTest, SizeIsCutToWholeKibibytes) {
   EXPECT_EQ(size, 42.0);
 }
 
-TEST_F(FileStatusTest, CreationDateOfARealFileMatchesItsStatus) {
+TEST_F(FileStatusTest, CreationDateOfARealFileIsRenderedFromTheMomentItWasMade) {
+  // The clock renders every instant as 5 March 2024, 14:07 and keeps the
+  // instant it was given: the file's creation, which lies between the two
+  // readings of the system clock (give or take the file system's coarser
+  // clock).
   const std::string path = Native(root_ + "/dated.txt");
+  const std::int64_t before = static_cast<std::int64_t>(std::time(nullptr));
   WriteFile(path, 1);
-  XEBUnicodeString p(path.c_str());
-  XEBStat64 record{};
-  ASSERT_GE(XEBFileStat64(&p, &record, 1), 0);
-  const XEBUnicodeString expected =
-      XEBTime(static_cast<std::int64_t>(record.st_ctime)).ConvertToString("%m/%d/%y %H:%M", 0);
-  XEBUnicodeString date;
+  const std::int64_t after = static_cast<std::int64_t>(std::time(nullptr));
+  hfs_test::MarchClock clock;
+  xeb::ScopedService<xeb::Clock> clock_guard(clock);
+  XEBUnicodeString p(path.c_str()), date;
   EXPECT_EQ(HalvexFileServices::GetFileDateOfCreation(p, date), S_OK);
-  EXPECT_EQ(Bytes(date), Bytes(expected));
-  EXPECT_EQ(Bytes(date).size(), 14u);
+  EXPECT_EQ(Bytes(date), "03/05/24 14:07");
+  EXPECT_GE(clock.asked, before - 2);
+  EXPECT_LE(clock.asked, after + 2);
 }
 
 // The read-only state of the files in folder, and the refusal of a read-only
@@ -415,10 +414,7 @@ TEST_F(FileStatusTest, ReadOnlyStateAsAnUnprivilegedUser) {
     ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
     expected.push_back(c.expected);
   }
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(100);
+  const int mismatches = hfs_test::RunUnprivileged([&] {
     std::vector<std::string> wrong = ReadOnlyMismatches(root_, expected);
     XEBUnicodeString locked_path((root_ + "/locked.txt").c_str());
     unsigned char available = 1;
@@ -426,12 +422,9 @@ TEST_F(FileStatusTest, ReadOnlyStateAsAnUnprivilegedUser) {
       wrong.push_back("locked path available");
     }
     for (const std::string& w : wrong) std::fprintf(stderr, "mismatch: %s\n", w.c_str());
-    ::_exit(static_cast<int>(wrong.size()));
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "mismatches in the unprivileged child";
+    return static_cast<int>(wrong.size());
+  });
+  EXPECT_EQ(mismatches, 0) << "mismatches in the unprivileged child";
 }
 #else
 // The read-only attribute makes a file read-only for everyone; the runtime's
