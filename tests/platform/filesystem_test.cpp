@@ -776,20 +776,26 @@ TEST_F(FileSystemTest, EnumerationDeliversEveryNameByteForByte) {
 }
 
 TEST_F(FileSystemTest, EnumerationNeverWritesPastTheBuffer) {
-  for (const char* name : {"a", "bcdefg", "seven77", "eight888", "a-much-longer-name"}) {
+  // Room is counted in bytes of the narrow form: two euro signs take 6, three
+  // take 9, though they are 3 units of UTF-16.
+  const std::string two_euros = "\xE2\x82\xAC\xE2\x82\xAC";
+  const std::string three_euros = two_euros + "\xE2\x82\xAC";
+  for (const std::string& name :
+       {std::string("a"), std::string("bcdefg"), std::string("seven77"), std::string("eight888"),
+        std::string("a-much-longer-name"), two_euros, three_euros}) {
     WriteFile(Path(name));
   }
   const Listing listing = List(Root(), 8);  // room for 7 bytes and the NUL
   ASSERT_EQ(listing.opened, S_OK);
   EXPECT_TRUE(listing.guard_intact);
-  EXPECT_EQ(listing.too_long, 2);  // eight888 and the long one are skipped
+  EXPECT_EQ(listing.too_long, 3);  // eight888, the long one and three euros are skipped
   EXPECT_EQ(std::set<std::string>(listing.names.begin(), listing.names.end()),
-            (std::set<std::string>{".", "..", "a", "bcdefg", "seven77"}));
+            (std::set<std::string>{".", "..", "a", "bcdefg", "seven77", two_euros}));
 
   const Listing none = List(Root(), 0);
   EXPECT_TRUE(none.guard_intact);
   EXPECT_TRUE(none.names.empty());
-  EXPECT_EQ(none.too_long, 7);
+  EXPECT_EQ(none.too_long, 9);
 }
 
 TEST_F(FileSystemTest, EnumerationOfALargeFolderAndItsEnd) {
