@@ -29,6 +29,7 @@
 #include "platform/XEBString.h"
 #include "platform/XEBUnicodeString.h"
 
+// The lookup of message texts in the catalogues (see above).
 class XEBPLATFORM_API XEBMsgCatalog {
  public:
   // The text of key in the catalogue named catalog, with /P1 .. /Pn replaced

@@ -12,6 +12,7 @@ if [[ $want == test ]]; then
   packages+=(libbenchmark-dev clang libclang-rt-14-dev pkg-config)
   # The Windows build and the Wine that runs its tests.
   packages+=(g++-mingw-w64-x86-64-posix wine64)
+  packages+=(doxygen help2man python3)  # the reference manual, the tool's manual page
 fi
 
 missing=()

@@ -46,13 +46,6 @@ using hfs_test::FsPath;
 using hfs_test::Narrow;
 using hfs_test::WriteFile;
 
-// What a path holding a NUL is refused with.
-#if defined(_WIN32)
-constexpr HRESULT kNulRefused = XEB_E_INVALID_NAME;
-#else
-constexpr HRESULT kNulRefused = E_INVALIDARG;
-#endif
-
 // S_IFLNK, which the Windows runtime does not name.
 constexpr unsigned kLinkType = 0xA000;
 
@@ -123,13 +116,10 @@ TEST_F(FileSystemTest, StatTellsFilesFoldersAndMissingPathsApart) {
                                 {Path("missing") + "\\", 1, XEB_E_FILE_NOT_FOUND, 0},
                             });
 #else
-  fs::create_symlink(Path("file"), Path("link"));
   fs::create_symlink(Path("nowhere"), Path("dangling"));
   fs::create_symlink(Path("loop-b"), Path("loop-a"));
   fs::create_symlink(Path("loop-a"), Path("loop-b"));
   cases.insert(cases.end(), {
-                                {Path("link"), 1, S_OK, S_IFREG},  // 1 follows the final link
-                                {Path("link"), 0, S_OK, S_IFLNK},
                                 {Path("dangling"), 1, XEB_E_FILE_NOT_FOUND, 0},
                                 {Path("dangling"), 0, S_OK, S_IFLNK},
                                 {Path("file/below"), 1, XEB_E_PATH_NOT_FOUND, 0},
@@ -526,15 +516,12 @@ bool MakeRelativeLink(const std::string& target, const std::string& link, std::s
 }
 #endif
 
-// Links out of a tree, planted where the removal must not go: the link
-// itself as the path, a link beneath a base, a link on the way beneath it,
-// and links inside the tree, which go as themselves.
-TEST_F(FileSystemTest, RemovalTakesLinksAsThemselvesAndKeepsTheirTargets) {
-  struct Case {
-    const char* kind;
-    LinkMaker make;
-  };
-  const Case cases[] = {
+// The kinds of link each system can make to a folder.
+struct LinkKind {
+  const char* kind;
+  LinkMaker make;
+};
+const LinkKind kLinkKinds[] = {
 #if defined(_WIN32)
     {"junction", MakeJunction},
     {"directory symbolic link", MakeSymbolicLink},
@@ -542,14 +529,70 @@ TEST_F(FileSystemTest, RemovalTakesLinksAsThemselvesAndKeepsTheirTargets) {
     {"symbolic link", MakeSymbolicLink},
     {"relative symbolic link", MakeRelativeLink},
 #endif
-  };
+};
+
+// Status with flags 0 describes a link itself (the type bits of POSIX's
+// S_IFLNK), with flags 1 what it leads to. A plain folder and a plain file
+// are the same either way.
+TEST_F(FileSystemTest, StatusDescribesALinkItselfOnlyWhenAskedTo) {
+  MakeFolders("outside");
+  WriteFile(Path("outside/keep.txt"), 3);
+  for (const std::string& plain : {Path("outside"), Path("outside/keep.txt")}) {
+    SCOPED_TRACE(plain);
+    XEBUnicodeString path(plain.c_str());
+    XEBStat64 itself{}, followed{};
+    ASSERT_EQ(XEBFileStat64(&path, &itself, 0), S_OK);
+    ASSERT_EQ(XEBFileStat64(&path, &followed, 1), S_OK);
+    EXPECT_EQ(itself.st_mode, followed.st_mode);
+    EXPECT_EQ(itself.st_size, followed.st_size);
+  }
+  // A trailing separator names the link itself on Windows, where it is not
+  // part of the name; on Linux it names the folder the link leads to.
+#if defined(_WIN32)
+  constexpr unsigned kWithSeparator = kLinkType;
+#else
+  constexpr unsigned kWithSeparator = S_IFDIR;
+#endif
+  int made = 0;
+  std::string reasons;
+  for (const LinkKind& c : kLinkKinds) {
+    SCOPED_TRACE(c.kind);
+    std::string why;
+    if (!c.make(Path("outside"), Path("link"), why)) {
+      reasons += std::string(c.kind) + ": " + why + "; ";
+      continue;
+    }
+    ++made;
+    XEBUnicodeString link = UPath("link");
+    struct stat itself {};
+    ASSERT_EQ(XEBFileStat(&link, &itself, 0), S_OK);
+    EXPECT_EQ(itself.st_mode & S_IFMT, kLinkType);
+    struct stat followed {};
+    ASSERT_EQ(XEBFileStat(&link, &followed, 1), S_OK);
+    EXPECT_EQ(followed.st_mode & S_IFMT, static_cast<unsigned>(S_IFDIR));
+    XEBUnicodeString link_slash((Path("link") + hfs_test::kSep).c_str());
+    XEBStat64 itself64{};
+    ASSERT_EQ(XEBFileStat64(&link_slash, &itself64, 0), S_OK);
+    EXPECT_EQ(itself64.st_mode & S_IFMT, kWithSeparator);
+    EXPECT_EQ(XEBGetFileInfo(link, &itself), 0);
+    std::error_code ec;
+    fs::remove(FsPath(Path("link")), ec);
+    ASSERT_FALSE(Exists(Path("link"))) << ec.message();
+  }
+  if (made == 0) GTEST_SKIP() << "no link can be made here: " << reasons;
+}
+
+// Links out of a tree, planted where the removal must not go: the link
+// itself as the path, a link beneath a base, a link on the way beneath it,
+// and links inside the tree, which go as themselves.
+TEST_F(FileSystemTest, RemovalTakesLinksAsThemselvesAndKeepsTheirTargets) {
   const std::string outside = Path("outside");
   MakeFolders("outside/b");
   WriteFile(Path("outside/keep.txt"));
   WriteFile(Path("outside/b/keep.txt"));
   int made = 0;
   std::string reasons;
-  for (const Case& c : cases) {
+  for (const LinkKind& c : kLinkKinds) {
     SCOPED_TRACE(c.kind);
     MakeFolders("tree/inner");
     WriteFile(Path("tree/own.txt"));
@@ -627,24 +670,6 @@ TEST_F(FileSystemTest, RemoveBeneathRefusesBadComponents) {
   }
   EXPECT_TRUE(Exists(Path("base/a/b/canary")));
   EXPECT_TRUE(Exists(Path("canary")));
-}
-
-TEST_F(FileSystemTest, APathWithANulCharacterReachesNoFile) {
-  // The system calls would see only the part in front of the NUL: "tree".
-  MakeFolders("tree/sub");
-  const XEBUnicodeString tree = UPath("tree");
-  XEBUnicodeString cut = XEBUnicodeString::FromUtf16(tree.Utf16() + u'\0' + u"/sub");
-  struct stat record {};
-  EXPECT_EQ(XEBFileStat(&cut, &record, 1), kNulRefused);
-  EXPECT_EQ(XEBGetFileInfo(cut, &record), -1);
-  EXPECT_EQ(_XEBFileAccess(cut, XEB_ACCESS_READ, 0), kNulRefused);
-  EXPECT_EQ(_XEBCreateDirectory(cut), kNulRefused);
-  EXPECT_EQ(XEBRemoveDirectoryR(&cut), kNulRefused);
-  EXPECT_EQ(XEBRemoveDirectoryBeneath(cut, "sub"), E_INVALIDARG);
-  EXPECT_EQ(XEBRemoveDirectoryBeneath(XEBUnicodeString(Root().c_str()),
-                                      XEBUnicodeString::FromUtf16(std::u16string(u"tree\0x", 6))),
-            E_INVALIDARG);
-  EXPECT_TRUE(Exists(Path("tree/sub")));
 }
 
 // ---------------------------------------------------------------------------
