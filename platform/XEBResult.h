@@ -48,6 +48,9 @@ typedef std::int32_t HRESULT;
 #ifndef E_NOINTERFACE
 #define E_NOINTERFACE ((HRESULT)0x80004002L)
 #endif
+#ifndef E_POINTER
+#define E_POINTER ((HRESULT)0x80004003L)
+#endif
 #ifndef E_FAIL
 #define E_FAIL ((HRESULT)0x80004005L)
 #endif
@@ -105,6 +108,7 @@ constexpr XEBResultName kResultNames[] = {
     {S_FALSE, "S_FALSE", "success with a negative answer"},
     {E_NOTIMPL, "E_NOTIMPL", "the operation is not offered"},
     {E_NOINTERFACE, "E_NOINTERFACE", "the component has no such interface"},
+    {E_POINTER, "E_POINTER", "a required pointer is null"},
     {E_FAIL, "E_FAIL", "the operation failed"},
     {E_OUTOFMEMORY, "E_OUTOFMEMORY", "memory could not be obtained"},
     {E_INVALIDARG, "E_INVALIDARG", "an input was refused"},

@@ -11,8 +11,8 @@
 #include "HalvexFileServices.h"
 #include "platform/XEBFileSystem.h"
 #include "platform/XEBPlatformSeam.h"
+#include "support/ChildProcess.h"
 #include "support/MarchClock.h"
-#include "support/Unprivileged.h"
 
 namespace {
 
@@ -414,7 +414,7 @@ TEST_F(FileStatusTest, ReadOnlyStateAsAnUnprivilegedUser) {
     ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
     expected.push_back(c.expected);
   }
-  const int mismatches = hfs_test::RunUnprivileged([&] {
+  const int mismatches = hfs_test::RunAsNobody([&] {
     std::vector<std::string> wrong = ReadOnlyMismatches(root_, expected);
     XEBUnicodeString locked_path((root_ + "/locked.txt").c_str());
     unsigned char available = 1;

@@ -34,7 +34,7 @@
 #include <optional>
 #include <thread>
 
-#include "support/Unprivileged.h"
+#include "support/ChildProcess.h"
 #endif
 
 namespace {
@@ -312,7 +312,7 @@ TEST_F(FileSystemTest, AccessIsRefusedWhereTheFileSaysSo) {
   // able to enter the folder.
   ASSERT_EQ(chmod(Root().c_str(), 0755), 0);
   constexpr int kFolderUnreachable = 50;  // a TMPDIR below a private folder, say
-  const int wrong = hfs_test::RunUnprivileged(
+  const int wrong = hfs_test::RunAsNobody(
       [&] { return access(Root().c_str(), X_OK) != 0 ? kFolderUnreachable : check(); });
   if (wrong == kFolderUnreachable) GTEST_SKIP() << "an unprivileged user cannot reach " << Root();
 #endif
