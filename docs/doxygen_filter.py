@@ -16,6 +16,16 @@ COMMENT = re.compile(r'^([ \t]*)//(?!/)[ \t]?(.*)$')
 TRAILING = re.compile(r'^(?P<code>[^"/]*?\S.*?)(?P<gap>\s+)//(?!/)\s?(?P<text>.*)$')
 
 
+def escaped(line):
+    """A converted doc line with what Doxygen would take for markup spelled
+    out: <word> is not an HTML tag, \\word not a command, %word keeps its %."""
+    head, sep, text = line.partition('///')
+    text = re.sub(r'<([A-Za-z][\w -]*)>', r'\\<\1\\>', text)
+    text = re.sub(r'(?<!\\)\\(?=[A-Za-z])', r'\\\\', text)
+    text = text.replace('%', '\\%')
+    return head + sep + text
+
+
 def is_code(line):
     stripped = line.strip()
     return bool(stripped) and not stripped.startswith('#') and not stripped.startswith('}') \
@@ -36,7 +46,7 @@ def filter_lines(lines):
             if not seen_code and i == 0:
                 # The file's own description; the marker goes at the end of
                 # the first line so that line numbers stay.
-                converted = [COMMENT.sub(r'\1/// \2', line) for line in block]
+                converted = [escaped(COMMENT.sub(r'\1/// \2', line)) for line in block]
                 converted[0] = converted[0].rstrip('\n') + ' @file\n'
                 out.extend(converted)
             elif is_code(following) and not all(
@@ -45,7 +55,7 @@ def filter_lines(lines):
                     if re.match(r'^\s*//\s*[-=]{3,}\s*$', line):
                         out.append(line)
                     else:
-                        out.append(COMMENT.sub(r'\1/// \2', line))
+                        out.append(escaped(COMMENT.sub(r'\1/// \2', line)))
             else:
                 out.extend(block)
             i = j
@@ -55,7 +65,7 @@ def filter_lines(lines):
             seen_code = True
         m = TRAILING.match(line)
         if m and not m.group('text').startswith('NOLINT') and m.group('code').count('"') % 2 == 0:
-            line = f"{m.group('code')}{m.group('gap')}///< {m.group('text')}\n"
+            line = escaped(f"{m.group('code')}{m.group('gap')}///< {m.group('text')}\n")
         out.append(line)
         i += 1
     return out

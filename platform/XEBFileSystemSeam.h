@@ -26,10 +26,15 @@ class XEBPLATFORM_API FileSystem {
   virtual HRESULT FileStat64(const XEBUnicodeString& path, XEBStat64& record, int flags) = 0;
   virtual XEBLibStatus GetFileInfo(const XEBUnicodeString& path, struct stat& record) = 0;
   virtual HRESULT FileAccess(const XEBUnicodeString& path, int mode, int flags) = 0;
+  virtual HRESULT MayCreateIn(const XEBUnicodeString& path) = 0;
   virtual HRESULT MakeDirectory(const XEBUnicodeString& path, int is_private) = 0;
   virtual HRESULT RemoveDirectoryR(const XEBUnicodeString& path) = 0;
   virtual HRESULT RemoveDirectoryBeneath(const XEBUnicodeString& base,
                                          const XEBUnicodeString& relative) = 0;
+  // The contract of XEBCreateDirectoryBeneath.
+  virtual HRESULT MakeDirectoryBeneath(const XEBUnicodeString& base,
+                                       const XEBUnicodeString& relative, int is_private) = 0;
+  virtual bool IsRootOrHomeFolder(const XEBUnicodeString& folder) = 0;
   // Sets temp to the temporary directory, or leaves it null (a success that
   // hands back no string is allowed, and callers must cope with it).
   virtual HRESULT GetTempDirectory(XEBUnicodeString*& temp) = 0;
@@ -61,6 +66,7 @@ class FileSystemWrapper : public ServiceWrapper<FileSystem> {
   HRESULT FileAccess(const XEBUnicodeString& path, int mode, int flags) override {
     return target().FileAccess(path, mode, flags);
   }
+  HRESULT MayCreateIn(const XEBUnicodeString& path) override { return target().MayCreateIn(path); }
   HRESULT MakeDirectory(const XEBUnicodeString& path, int is_private) override {
     return target().MakeDirectory(path, is_private);
   }
@@ -70,6 +76,13 @@ class FileSystemWrapper : public ServiceWrapper<FileSystem> {
   HRESULT RemoveDirectoryBeneath(const XEBUnicodeString& base,
                                  const XEBUnicodeString& relative) override {
     return target().RemoveDirectoryBeneath(base, relative);
+  }
+  HRESULT MakeDirectoryBeneath(const XEBUnicodeString& base, const XEBUnicodeString& relative,
+                               int is_private) override {
+    return target().MakeDirectoryBeneath(base, relative, is_private);
+  }
+  bool IsRootOrHomeFolder(const XEBUnicodeString& folder) override {
+    return target().IsRootOrHomeFolder(folder);
   }
   HRESULT GetTempDirectory(XEBUnicodeString*& temp) override {
     return target().GetTempDirectory(temp);

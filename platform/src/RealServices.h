@@ -1,6 +1,6 @@
 // The real implementation of each family of the seam. Portable parts live in
 // platform/src;
-// each operating system's folder (posix/, windows/) holds the rest.
+// each operating system's folder (linux/, windows/) holds the rest.
 #pragma once
 
 #include <map>
@@ -8,27 +8,10 @@
 #include <mutex>
 #include <string>
 
+#include "PathRules.h"
 #include "platform/XEBPlatformSeam.h"
 
 namespace xeb {
-
-#if defined(_WIN32)
-inline constexpr char16_t kNativeSeparator = u'\\';
-#else
-inline constexpr char16_t kNativeSeparator = u'/';
-#endif
-
-// Separators of the text rules: both, on every platform.
-inline bool IsAnySeparator(char16_t c) { return c == u'/' || c == u'\\'; }
-
-// Separators that the operating system itself takes.
-inline bool IsNativeSeparator(char16_t c) {
-#if defined(_WIN32)
-  return c == u'/' || c == u'\\';
-#else
-  return c == u'/';
-#endif
-}
 
 class RealFileSystem final : public FileSystem {
  public:
@@ -42,10 +25,14 @@ class RealFileSystem final : public FileSystem {
   HRESULT FileStat64(const XEBUnicodeString& path, XEBStat64& record, int flags) override;
   XEBLibStatus GetFileInfo(const XEBUnicodeString& path, struct stat& record) override;
   HRESULT FileAccess(const XEBUnicodeString& path, int mode, int flags) override;
+  HRESULT MayCreateIn(const XEBUnicodeString& path) override;
   HRESULT MakeDirectory(const XEBUnicodeString& path, int is_private) override;
   HRESULT RemoveDirectoryR(const XEBUnicodeString& path) override;
   HRESULT RemoveDirectoryBeneath(const XEBUnicodeString& base,
                                  const XEBUnicodeString& relative) override;
+  HRESULT MakeDirectoryBeneath(const XEBUnicodeString& base, const XEBUnicodeString& relative,
+                               int is_private) override;
+  bool IsRootOrHomeFolder(const XEBUnicodeString& folder) override;
   HRESULT GetTempDirectory(XEBUnicodeString*& temp) override;
   HRESULT OpenDirectory(const char* path, XEBDirectory& dir) override;
   HRESULT ReadDirectory(XEBDirectory& dir, char* buffer, std::size_t size, int& end) override;

@@ -48,6 +48,10 @@ HRESULT _XEBFileAccess(const XEBUnicodeString& path, int mode, int flags) {
   return xeb::Current<xeb::FileSystem>().FileAccess(path, mode, flags);
 }
 
+HRESULT XEBMayCreateIn(const XEBUnicodeString& path) {
+  return xeb::Current<xeb::FileSystem>().MayCreateIn(path);
+}
+
 HRESULT XEBConvertError(int kind, int detail) {
   const auto code = 0x80000000u | (static_cast<unsigned>(kind) & 0x7FFu) << 16 |
                     (static_cast<unsigned>(detail) & 0xFFFFu);
@@ -65,6 +69,15 @@ HRESULT XEBRemoveDirectoryR(XEBUnicodeString* path) {
 
 HRESULT XEBRemoveDirectoryBeneath(const XEBUnicodeString& base, const XEBUnicodeString& relative) {
   return xeb::Current<xeb::FileSystem>().RemoveDirectoryBeneath(base, relative);
+}
+
+HRESULT XEBCreateDirectoryBeneath(const XEBUnicodeString& base, const XEBUnicodeString& relative,
+                                  int is_private) {
+  return xeb::Current<xeb::FileSystem>().MakeDirectoryBeneath(base, relative, is_private);
+}
+
+bool XEBIsRootOrHomeFolder(const XEBUnicodeString& folder) {
+  return xeb::Current<xeb::FileSystem>().IsRootOrHomeFolder(folder);
 }
 
 HRESULT XEBGetTempDirectory(XEBUnicodeString** path) {

@@ -22,7 +22,7 @@ const std::map<std::string, ExchangeModeType> kModes = {
 bool StoreOpens(Tool& tool, const std::string& command) {
   std::string why;
   if (XEBOpenPreferenceRepository("PLMWgp", why) != nullptr) return true;
-  tool.Fail(command, why);
+  tool.Fail(command, "cannot open the preference store: " + why);
   return false;
 }
 
@@ -60,8 +60,7 @@ void AddShow(CLI::App& prefs, Tool& tool) {
     if (!StoreOpens(tool, "prefs show")) return;
     const Read read = ReadList(kModes.at(mode));
     if (FAILED(read.result)) {
-      std::cerr << "halvexfs: prefs show: no " << mode << " list is saved\n";
-      tool.exit_status = kExitNo;
+      tool.Refuse("prefs show", "no " + mode + " list is saved");
       return;
     }
     Table table({"kind", "folder"});
@@ -117,7 +116,7 @@ void AddCheck(CLI::App& prefs, Tool& tool) {
     std::string finding;
     const HRESULT hr = XEBCheckPreferenceStore(finding);
     if (FAILED(hr)) {
-      tool.Fail("prefs check", finding);
+      tool.Fail("prefs check", "the preference store is not sound: " + finding);
       return;
     }
     std::cout << finding << "\n";
