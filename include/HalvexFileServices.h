@@ -284,6 +284,8 @@ class HFS_API HalvexPreferenceFileServices {
   static HRESULT SaveToPreferenceFile(ExchangeModeType mode, XEBListValXEBUnicodeString& folders,
                                       XEBUnicodeString& export_folder);
 
+  // The classes hold nothing: assignment copies nothing.
   HalvexPreferenceFileServices& operator=(const HalvexPreferenceFileServices&);
+  // As the copy assignment.
   HalvexPreferenceFileServices& operator=(HalvexPreferenceFileServices&&);
 };

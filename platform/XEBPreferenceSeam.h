@@ -16,15 +16,20 @@
 
 namespace xeb {
 
+// The store of every preference repository.
 class XEBPLATFORM_API PreferenceStore {
  public:
   virtual ~PreferenceStore();
-  // The functions of XEBSysPreferenceRepository.h of the same meaning.
+  // XEBOpenPreferenceRepository: the repository called name (one object per
+  // name for the process), or null with why set.
   virtual XEBSysPreferenceRepository* GetRepository(const char* name, std::string& why) = 0;
+  // XEBGetPreferenceStorePath: the store file's path.
   virtual HRESULT StorePath(XEBUnicodeString& path) = 0;
+  // XEBCheckPreferenceStore: the store opened read-only and checked.
   virtual HRESULT CheckStore(std::string& finding) = 0;
 };
 
+// Forwards every call to target(); a fake overrides what it changes.
 class PreferenceStoreWrapper : public ServiceWrapper<PreferenceStore> {
  public:
   using ServiceWrapper::ServiceWrapper;
@@ -35,11 +40,15 @@ class PreferenceStoreWrapper : public ServiceWrapper<PreferenceStore> {
   HRESULT CheckStore(std::string& finding) override { return target().CheckStore(finding); }
 };
 
+// A repository that forwards every call to target(), for a fake repository
+// that changes some answers of a real one.
 class PreferenceRepositoryWrapper : public XEBSysPreferenceRepository {
  public:
+  // Forwards to target, which outlives the wrapper.
   explicit PreferenceRepositoryWrapper(XEBSysPreferenceRepository& target) : target_(target) {}
   ~PreferenceRepositoryWrapper() override = default;
 
+  // The repository forwarded to.
   XEBSysPreferenceRepository& target() const { return target_; }
 
   int ReadPreference(const char* key, int* values, int count) override {

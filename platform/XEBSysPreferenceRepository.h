@@ -34,6 +34,8 @@
 #include "platform/XEBResult.h"
 #include "platform/XEBUnicodeString.h"
 
+// One named repository of the store; see above for what every member
+// promises.
 class XEBPLATFORM_API XEBSysPreferenceRepository {
  public:
   // The repository called name (narrow text), or null when name is null or
@@ -48,11 +50,14 @@ class XEBPLATFORM_API XEBSysPreferenceRepository {
   // Sets *value to the (first) string stored under key.
   virtual int ReadPreference(const char* key, XEBUnicodeString* value) = 0;
 
-  // Each write replaces whatever key held, until the next save in memory
-  // only. A null element of strings is written as the empty string.
+  // Writes values[0..count) under key, replacing whatever key held; until
+  // the next save in memory only. Each write does so.
   virtual int WritePreference(const char* key, const int* values, int count) = 0;
+  // Writes *strings[0..count) under key; a null element is written as the
+  // empty string.
   virtual int WritePreference(const char* key, const XEBUnicodeString* const* strings,
                               int count) = 0;
+  // Writes *value as the one string under key.
   virtual int WritePreference(const char* key, const XEBUnicodeString* value) = 0;
 
   // Commits the keys written since the last save (see above); S_OK when
@@ -62,6 +67,7 @@ class XEBPLATFORM_API XEBSysPreferenceRepository {
   virtual HRESULT SaveRepository(const char* name) = 0;
 
  protected:
+  // Repositories are made by the platform, or by a test's fake.
   XEBSysPreferenceRepository() = default;
   // Repositories belong to the platform; no caller deletes one.
   virtual ~XEBSysPreferenceRepository();
