@@ -279,8 +279,11 @@ class HFS_API HalvexPreferenceFileServices {
   // Writes folders (not changed) as the list of mode with its count, and
   // export_folder for every mode value (another mode writes the folder
   // alone), then has the repository committed in one transaction. E_FAIL,
-  // writing nothing, for an empty list or when there is no repository;
-  // otherwise S_OK, whether or not the repository kept the values.
+  // writing nothing, for an empty list or when there is no repository.
+  // Otherwise every write and the commit are made; S_OK when all of them
+  // succeeded, E_FAIL when one failed (the list was not kept as given).
+  //   ExchangeSpaceMode, {"/srv/a", "/srv/b"}, "/x" => S_OK, then
+  //   ReadPreferenceFile(ExchangeSpaceMode, ...) gives "/srv/a", "/srv/b", "/x"
   static HRESULT SaveToPreferenceFile(ExchangeModeType mode, XEBListValXEBUnicodeString& folders,
                                       XEBUnicodeString& export_folder);
 

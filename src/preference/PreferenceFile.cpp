@@ -68,13 +68,17 @@ HRESULT HalvexPreferenceFileServices::SaveToPreferenceFile(ExchangeModeType mode
     release();
     return E_FAIL;
   }
+  // Every write and the store are made, in this order, whatever the others
+  // answered; a failure of any of them means the list was not kept, and the
+  // caller hears of it.
+  bool failed = false;
   const ModeKeys keys = KeysOf(mode);
   if (keys.count != nullptr) {
-    repository->WritePreference(keys.list, copies.get(), size);
-    repository->WritePreference(keys.count, &size, 1);
+    failed |= FAILED(repository->WritePreference(keys.list, copies.get(), size));
+    failed |= FAILED(repository->WritePreference(keys.count, &size, 1));
   }
-  repository->WritePreference(kExportFolderKey, &export_folder);
-  repository->SaveRepository(nullptr);
+  failed |= FAILED(repository->WritePreference(kExportFolderKey, &export_folder));
+  failed |= FAILED(repository->SaveRepository(nullptr));
   release();
-  return S_OK;
+  return failed ? E_FAIL : S_OK;
 }

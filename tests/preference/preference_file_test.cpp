@@ -73,7 +73,7 @@ class RecordingRepository : public xeb::PreferenceRepositoryWrapper {
   }
   HRESULT SaveRepository(const char* name) override {
     calls.push_back(name == nullptr ? "Save null" : std::string("Save ") + name);
-    return fail_writes ? E_FAIL : PreferenceRepositoryWrapper::SaveRepository(name);
+    return fail_save ? E_FAIL : PreferenceRepositoryWrapper::SaveRepository(name);
   }
 
   std::vector<std::string> calls;
@@ -81,6 +81,7 @@ class RecordingRepository : public xeb::PreferenceRepositoryWrapper {
   int count_value = 0;
   bool fail_string_reads = false;
   bool fail_writes = false;
+  bool fail_save = false;
 };
 
 XEBListValXEBUnicodeString List(const std::vector<const char*>& entries) {
@@ -210,12 +211,24 @@ TEST_F(PreferenceFileTest, AnEmptyListWritesNothingAndLooksUpNoRepository) {
   EXPECT_EQ(Read(ExchangeSpaceMode).export_folder, "/kept");
 }
 
-TEST_F(PreferenceFileTest, FailedWritesAndStoreStillGiveSOk) {
-  RecordingRepository recorder(Real());
-  recorder.fail_writes = true;
-  store_.instead = &recorder;
-  EXPECT_EQ(Save(ExchangeSpaceMode, {"a"}, "/x"), S_OK);
-  EXPECT_EQ(recorder.calls.size(), 4U);
+// A save whose writes or store fail still makes every call in its order,
+// and reports the failure: the list was not kept.
+TEST_F(PreferenceFileTest, AFailedWriteOrStoreIsReportedAfterEveryCallIsMade) {
+  const struct {
+    const char* what;
+    bool fail_writes;
+    bool fail_save;
+  } rows[] = {{"writes fail", true, false}, {"the store fails", false, true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    RecordingRepository recorder(Real());
+    recorder.fail_writes = row.fail_writes;
+    recorder.fail_save = row.fail_save;
+    store_.instead = &recorder;
+    EXPECT_EQ(Save(ExchangeSpaceMode, {"a"}, "/x"), E_FAIL);
+    EXPECT_EQ(recorder.calls.size(), 4U);
+    store_.instead = nullptr;
+  }
 }
 
 // Reads that fail early touch none of the out-parameters.
