@@ -3,6 +3,9 @@
 // each operating system's folder (linux/, windows/) holds the rest.
 #pragma once
 
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "PathRules.h"
@@ -22,6 +25,7 @@ class RealFileSystem final : public FileSystem {
   HRESULT FileStat64(const XEBUnicodeString& path, XEBStat64& record, int flags) override;
   XEBLibStatus GetFileInfo(const XEBUnicodeString& path, struct stat& record) override;
   HRESULT FileAccess(const XEBUnicodeString& path, int mode, int flags) override;
+  HRESULT MayCreateIn(const XEBUnicodeString& path) override;
   HRESULT MakeDirectory(const XEBUnicodeString& path, int is_private) override;
   HRESULT RemoveDirectoryR(const XEBUnicodeString& path) override;
   HRESULT RemoveDirectoryBeneath(const XEBUnicodeString& base,
@@ -60,6 +64,22 @@ class RealIdentifiers final : public Identifiers {
 class RealCatalog final : public Catalog {
  public:
   bool Lookup(const char* catalog, const char* key, std::string& text) override;
+};
+
+// Portable (PreferenceStore.cpp): every repository in one SQLite store in the
+// settings folder, one object per name for the life of the process.
+class SqliteRepository;
+class RealPreferenceStore final : public PreferenceStore {
+ public:
+  RealPreferenceStore();
+  ~RealPreferenceStore() override;
+  XEBSysPreferenceRepository* GetRepository(const char* name, std::string& why) override;
+  HRESULT StorePath(XEBUnicodeString& path) override;
+  HRESULT CheckStore(std::string& finding) override;
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, std::unique_ptr<SqliteRepository>, std::less<>> repositories_;
 };
 
 // Per operating system: the folder of the platform library itself, as narrow

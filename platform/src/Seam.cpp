@@ -24,6 +24,7 @@ template <> struct RealImplementation<Environment> { using type = RealEnvironmen
 template <> struct RealImplementation<Clock> { using type = RealClock; };
 template <> struct RealImplementation<Catalog> { using type = RealCatalog; };
 template <> struct RealImplementation<Identifiers> { using type = RealIdentifiers; };
+template <> struct RealImplementation<PreferenceStore> { using type = RealPreferenceStore; };
 
 }  // namespace
 
@@ -51,11 +52,13 @@ template class ServiceSlot<Environment>;
 template class ServiceSlot<Clock>;
 template class ServiceSlot<Catalog>;
 template class ServiceSlot<Identifiers>;
+template class ServiceSlot<PreferenceStore>;
 
 FileSystem::~FileSystem() = default;
 Environment::~Environment() = default;
 Clock::~Clock() = default;
 Catalog::~Catalog() = default;
 Identifiers::~Identifiers() = default;
+PreferenceStore::~PreferenceStore() = default;
 
 }  // namespace xeb

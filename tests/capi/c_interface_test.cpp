@@ -11,6 +11,8 @@
 #include "HalvexFileServicesC.h"
 #include "files/FilesTestSupport.h"
 #include "platform/XEBPlatformSeam.h"
+#include "support/ScopedTempDir.h"
+#include "support/SettingsAt.h"
 
 namespace {
 
@@ -67,9 +69,9 @@ TEST(CInterfaceText, InputsAreReadByLengthOrToTheirNul) {
 
 TEST(CInterfaceText, OutputLengthIsOptionalAndUtf8PassesThrough) {
   char* extension = nullptr;
-  ASSERT_EQ(hfs_get_file_extension("/d/\xC3\xA9t\xC3\xA9.pr\xC3\xA9.12", HFS_NTS, 1, &extension,
-                                   nullptr),
-            HFS_S_OK);
+  ASSERT_EQ(
+      hfs_get_file_extension("/d/\xC3\xA9t\xC3\xA9.pr\xC3\xA9.12", HFS_NTS, 1, &extension, nullptr),
+      HFS_S_OK);
   EXPECT_STREQ(extension, "pr\xC3\xA9.12");
   hfs_free(extension);
   hfs_free(nullptr);  // allowed
@@ -153,8 +155,8 @@ TEST(CInterfaceText, ServicesCodesAndTextsComeThroughUnchanged) {
        [&](std::string& out) {
          char *name, *key;
          std::size_t name_size, key_size;
-         const hfs_result r = hfs_validate_format("a?", HFS_NTS, ".prt", HFS_NTS, &name,
-                                                  &name_size, &key, &key_size);
+         const hfs_result r = hfs_validate_format("a?", HFS_NTS, ".prt", HFS_NTS, &name, &name_size,
+                                                  &key, &key_size);
          out = one(name, name_size) + "|" + one(key, key_size);
          return r;
        },
@@ -163,9 +165,8 @@ TEST(CInterfaceText, ServicesCodesAndTextsComeThroughUnchanged) {
        [&](std::string& out) {
          char *folder, *name;
          std::size_t folder_size, name_size;
-         const hfs_result r = hfs_split_folder_and_file_name("/srv/data/plan.txt", HFS_NTS,
-                                                             &folder, &folder_size, &name,
-                                                             &name_size);
+         const hfs_result r = hfs_split_folder_and_file_name("/srv/data/plan.txt", HFS_NTS, &folder,
+                                                             &folder_size, &name, &name_size);
          out = one(folder, folder_size) + "|" + one(name, name_size);
          return r;
        },
@@ -206,7 +207,9 @@ TEST(CInterfaceText, MissingOutputsAreRefusedBeforeTheServiceRuns) {
   const std::pair<const char*, std::function<hfs_result()>> calls[] = {
       {"extension", [] { return hfs_get_file_extension("a.txt", HFS_NTS, 0, nullptr, nullptr); }},
       {"split, second output",
-       [&] { return hfs_split_folder_and_file_name("/a/b", HFS_NTS, &text, &size, nullptr, &size); }},
+       [&] {
+         return hfs_split_folder_and_file_name("/a/b", HFS_NTS, &text, &size, nullptr, &size);
+       }},
       {"validate, second output",
        [&] {
          return hfs_validate_format("a", HFS_NTS, ".b", HFS_NTS, &text, &size, nullptr, nullptr);
@@ -337,7 +340,7 @@ TEST_F(CInterfaceDisk, AFileNameThatIsNotUtf8ComesBackByteForByte) {
 struct WriteRefused : xeb::FileSystemWrapper {
   WriteRefused() : FileSystemWrapper(xeb::Default<xeb::FileSystem>()) {}
   HRESULT FileAccess(const XEBUnicodeString& path, int mode, int flags) override {
-    if ((mode & XEB_ACCESS_WRITE) != 0) return static_cast<HRESULT>(0x80070005L);
+    if ((mode & XEB_ACCESS_WRITE) != 0) return XEB_E_ACCESS_DENIED;
     return FileSystemWrapper::FileAccess(path, mode, flags);
   }
 };
@@ -347,8 +350,7 @@ TEST_F(CInterfaceDisk, AFailureStillHandsOverItsMessage) {
   WriteRefused fake;
   xeb::ScopedService<xeb::FileSystem> installed(fake);
   int read_only = 0;
-  ASSERT_EQ(hfs_is_file_read_only(root_.c_str(), HFS_NTS, "a.txt", HFS_NTS, &read_only),
-            HFS_S_OK);
+  ASSERT_EQ(hfs_is_file_read_only(root_.c_str(), HFS_NTS, "a.txt", HFS_NTS, &read_only), HFS_S_OK);
   EXPECT_EQ(read_only, 1);
   char* message = nullptr;
   std::size_t size = 0;
@@ -363,9 +365,9 @@ TEST_F(CInterfaceDisk, AFailureStillHandsOverItsMessage) {
 TEST_F(CInterfaceDisk, AWorkingFolderMadeListedAndDeleted) {
   char *path = nullptr, *name = nullptr;
   std::size_t path_size = 0, name_size = 0;
-  ASSERT_EQ(hfs_create_unique_temporary_folder("work", HFS_NTS, &path, &path_size, &name,
-                                               &name_size),
-            HFS_S_OK);
+  ASSERT_EQ(
+      hfs_create_unique_temporary_folder("work", HFS_NTS, &path, &path_size, &name, &name_size),
+      HFS_S_OK);
   const std::string full = Take(path, path_size);
   const std::string folder = Take(name, name_size);
   EXPECT_EQ(full, temp_ + kSep + folder);
@@ -389,6 +391,41 @@ TEST_F(CInterfaceDisk, AWorkingFolderMadeListedAndDeleted) {
             HFS_E_INVALIDARG);
   EXPECT_EQ(Take(path, path_size), "");
   EXPECT_EQ(Take(name, name_size), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The preference services through C: the list comes out as a list handle,
+// the folder as a text, both also when nothing is saved.
+TEST(CInterfacePreferences, ASavedListComesBackAsAListAndAText) {
+  hfs_test::ScopedTempDir dir;
+  hfs_test::SettingsAt settings(dir.path().string());
+  xeb::ScopedService<xeb::Environment> installed(settings);
+
+  hfs_list* none = nullptr;
+  char* folder = nullptr;
+  std::size_t size = 0;
+  EXPECT_EQ(hfs_read_preference_file(1, &none, &folder, &size), HFS_E_FAIL);
+  EXPECT_EQ(Items(none), std::vector<std::string>{});
+  EXPECT_EQ(Take(folder, size), "");
+  hfs_list_free(none);
+
+  hfs_list* list = nullptr;
+  ASSERT_EQ(hfs_list_create(&list), HFS_S_OK);
+  hfs_list_append(list, "/srv/a", HFS_NTS);
+  hfs_list_append(list, "/srv/\xc3\xa9t\xc3\xa9", HFS_NTS);
+  EXPECT_EQ(hfs_save_to_preference_file(1, list, "/x", HFS_NTS), HFS_S_OK);
+  EXPECT_EQ(hfs_save_to_preference_file(1, nullptr, "/x", HFS_NTS), HFS_E_POINTER);
+  hfs_list_free(list);
+
+  hfs_list* read = nullptr;
+  EXPECT_EQ(hfs_read_preference_file(1, &read, &folder, &size), HFS_S_OK);
+  EXPECT_EQ(Items(read), (std::vector<std::string>{"/srv/a", "/srv/\xc3\xa9t\xc3\xa9"}));
+  EXPECT_EQ(Take(folder, size), "/x");
+  hfs_list_free(read);
+  EXPECT_EQ(hfs_read_preference_file(1, nullptr, &folder, &size), HFS_E_POINTER);
 }
 
 }  // namespace

@@ -26,10 +26,7 @@ set(pending
   HalvexMorlaDLNameServices::SetDLNameForPath
   HalvexMorlaDLNameServices::SetReportLocationDLName
   # Message bus.
-  HalvexFileServices::StreamString
-  # Exchange preferences.
-  HalvexPreferenceFileServices::ReadPreferenceFile
-  HalvexPreferenceFileServices::SaveToPreferenceFile)
+  HalvexFileServices::StreamString)
 
 set(problems)
 macro(problem text)

@@ -68,7 +68,7 @@ HRESULT RealFileSystem::ReadDirectoryEntry(XEBDirectory& dir, char* buffer, std:
   const auto* entry = reinterpret_cast<const dirent64*>(state->buffer + state->next);
   state->next += entry->d_reclen;
   const std::size_t name_length = std::strlen(entry->d_name);
-  if (name_length >= size) return posix::kInsufficientBuffer;
+  if (name_length >= size) return XEB_E_INSUFFICIENT_BUFFER;
   std::memcpy(buffer, entry->d_name, name_length + 1);
   length = name_length;
   return S_OK;
