@@ -11,7 +11,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string_view>
 #include <vector>
 
 #include "platform/XEBListIndex.h"
@@ -42,6 +41,7 @@ struct ListAllocator {
   T* allocate(std::size_t n) { return static_cast<T*>(AllocateListStorage(n * sizeof(T))); }
   void deallocate(T* p, std::size_t n) noexcept { FreeListStorage(p, n * sizeof(T)); }
   friend bool operator==(const ListAllocator&, const ListAllocator&) { return true; }
+  friend bool operator!=(const ListAllocator&, const ListAllocator&) { return false; }
 };
 
 }  // namespace xeb
@@ -53,9 +53,11 @@ class XEBPLATFORM_API XEBListValXEBUnicodeString {
   // Adds a copy of the text at the end.
   void Append(const XEBUnicodeString& text) { items_.push_back(text); }
   void Append(XEBUnicodeString&& text) { items_.push_back(std::move(text)); }
-  // Adds the text of narrow (UTF-8) text of a known length at the end, made
-  // in place: what a listing does a million times.
-  void AppendNarrow(std::string_view narrow) { items_.emplace_back(FromNarrow{narrow}); }
+  // Adds the text of size bytes of narrow (UTF-8) text at the end, made in
+  // place: what a listing does a million times.
+  void AppendNarrow(const char* narrow, std::size_t size) {
+    items_.emplace_back(FromNarrow{narrow, size});
+  }
 
   // The element at a 1-based index; an index outside 1..Size() stops the
   // program (see above).
@@ -81,9 +83,10 @@ class XEBPLATFORM_API XEBListValXEBUnicodeString {
   // Converts to the text in the list's own slot (a returned text is
   // constructed where the conversion's result goes).
   struct FromNarrow {
-    std::string_view narrow;
+    const char* narrow;
+    std::size_t size;
     operator XEBUnicodeString() const {  // NOLINT(google-explicit-constructor)
-      return XEBUnicodeString::FromNarrow(narrow);
+      return XEBUnicodeString::FromNarrow(narrow, size);
     }
   };
 

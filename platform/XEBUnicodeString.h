@@ -21,7 +21,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+// The views below need C++17; the header itself stays usable from C++11.
+#if __cplusplus >= 201703L || (defined(_MSVC_LANG) && _MSVC_LANG >= 201703L)
 #include <string_view>
+#define XEB_HAS_STRING_VIEW 1
+#endif
 
 #include "platform/XEBPlatformExport.h"
 #include "platform/XEBResult.h"
@@ -91,21 +96,37 @@ class XEBPLATFORM_API XEBUnicodeString {
   XEBUnicodeString& operator=(XEBUnicodeString&& other) noexcept;
   XEBUnicodeString& operator=(const char* narrow);
 
-  // Direct access to the code units, for the platform and for tools. The view
-  // is valid until the text is next changed or destroyed.
-  static XEBUnicodeString FromUtf16(std::u16string_view units);
-  std::u16string_view Utf16() const { return {Data(), size_}; }
+  // Direct access to the code units, for the platform and for tools: size
+  // units from units, which may hold U+0000.
+  static XEBUnicodeString FromUtf16(const char16_t* units, std::size_t size);
   // From narrow (UTF-8) text of a known length, which may hold NUL bytes.
-  static XEBUnicodeString FromNarrow(std::string_view narrow);
+  static XEBUnicodeString FromNarrow(const char* narrow, std::size_t size);
+  // The code units (GetLengthInChar of them, not NUL-terminated), valid until
+  // the text is next changed or destroyed.
+  const char16_t* Utf16Data() const { return Data(); }
+#if defined(XEB_HAS_STRING_VIEW)
+  static XEBUnicodeString FromUtf16(std::u16string_view units) {
+    return FromUtf16(units.data(), units.size());
+  }
+  static XEBUnicodeString FromNarrow(std::string_view narrow) {
+    return FromNarrow(narrow.data(), narrow.size());
+  }
+  // The code units as a view, valid until the text is next changed or destroyed.
+  std::u16string_view Utf16() const { return {Data(), size_}; }
+#else
+  static XEBUnicodeString FromUtf16(const std::u16string& units) {
+    return FromUtf16(units.data(), units.size());
+  }
+#endif
 
   // Empties the text; a heap block is kept for reuse.
   void Reset();
   int GetLengthInChar() const { return static_cast<int>(size_); }
 
-  int operator==(const XEBUnicodeString& other) const { return Utf16() == other.Utf16() ? 1 : 0; }
-  int operator!=(const XEBUnicodeString& other) const { return Utf16() != other.Utf16() ? 1 : 0; }
+  int operator==(const XEBUnicodeString& other) const { return SameUnits(other) ? 1 : 0; }
+  int operator!=(const XEBUnicodeString& other) const { return SameUnits(other) ? 0 : 1; }
   // 0 when the texts differ, 1 when they are equal. Exact: case counts.
-  int Compare(const XEBUnicodeString& other) const { return Utf16() == other.Utf16() ? 1 : 0; }
+  int Compare(const XEBUnicodeString& other) const { return SameUnits(other) ? 1 : 0; }
 
   // The characters of [start, start + length) that lie inside the text: a
   // negative start or a range running past either end is cut to the text;
@@ -149,7 +170,13 @@ class XEBPLATFORM_API XEBUnicodeString {
 
  private:
   bool OnHeap() const { return capacity_ != 0; }
-  std::size_t Capacity() const { return OnHeap() ? capacity_ : kInlineUnits; }
+  std::size_t Capacity() const {
+    return OnHeap() ? std::size_t{capacity_} : std::size_t{kInlineUnits};
+  }
+  bool SameUnits(const XEBUnicodeString& other) const {
+    return size_ == other.size_ &&
+           std::char_traits<char16_t>::compare(Data(), other.Data(), size_) == 0;
+  }
   const char16_t* Data() const { return OnHeap() ? heap_ : local_; }
   char16_t* Data() { return OnHeap() ? heap_ : local_; }
   // A heap block for at least size units and its capacity; nothing is freed.
@@ -159,9 +186,9 @@ class XEBPLATFORM_API XEBUnicodeString {
   // Room for size units, whose former contents are dropped; returns the units.
   char16_t* Reserve(std::size_t size) { return size <= Capacity() ? Data() : Grow(size); }
   char16_t* Grow(std::size_t size);
-  void Assign(std::u16string_view units);
-  void AppendUnits(std::u16string_view units);
-  void AssignNarrow(std::string_view narrow);
+  void Assign(const char16_t* units, std::size_t size);
+  void AppendUnits(const char16_t* units, std::size_t size);
+  void AssignNarrow(const char* narrow, std::size_t size);
   void Release();
   void Changed();
 

@@ -69,7 +69,7 @@ static_assert(sizeof(void*) != 8 || sizeof(XEBUnicodeString) == 64,
 XEBUnicodeString::XEBUnicodeString() = default;
 
 XEBUnicodeString::XEBUnicodeString(const char* narrow) {
-  if (narrow != nullptr) AssignNarrow(narrow);
+  if (narrow != nullptr) AssignNarrow(narrow, std::strlen(narrow));
 }
 
 XEBUnicodeString::XEBUnicodeString(const XEBUnicodeChar& c, int count) {
@@ -79,7 +79,9 @@ XEBUnicodeString::XEBUnicodeString(const XEBUnicodeChar& c, int count) {
   size_ = static_cast<std::uint32_t>(count);
 }
 
-XEBUnicodeString::XEBUnicodeString(const XEBUnicodeString& other) { Assign(other.Utf16()); }
+XEBUnicodeString::XEBUnicodeString(const XEBUnicodeString& other) {
+  Assign(other.Data(), other.size_);
+}
 
 XEBUnicodeString::XEBUnicodeString(XEBUnicodeString&& other) noexcept
     : narrow_(other.narrow_.exchange(nullptr)), size_(other.size_), capacity_(other.capacity_) {
@@ -104,7 +106,7 @@ void XEBUnicodeString::Release() {
 
 XEBUnicodeString& XEBUnicodeString::operator=(const XEBUnicodeString& other) {
   if (this != &other) {
-    Assign(other.Utf16());
+    Assign(other.Data(), other.size_);
     Changed();
   }
   return *this;
@@ -130,7 +132,7 @@ XEBUnicodeString& XEBUnicodeString::operator=(XEBUnicodeString&& other) noexcept
 XEBUnicodeString& XEBUnicodeString::operator=(const char* narrow) {
   // narrow may be this text's own narrow form: it is dropped only afterwards.
   if (narrow != nullptr) {
-    AssignNarrow(narrow);
+    AssignNarrow(narrow, std::strlen(narrow));
   } else {
     size_ = 0;
   }
@@ -138,15 +140,15 @@ XEBUnicodeString& XEBUnicodeString::operator=(const char* narrow) {
   return *this;
 }
 
-XEBUnicodeString XEBUnicodeString::FromUtf16(std::u16string_view units) {
+XEBUnicodeString XEBUnicodeString::FromUtf16(const char16_t* units, std::size_t size) {
   XEBUnicodeString text;
-  text.Assign(units);
+  text.Assign(units, size);
   return text;
 }
 
-XEBUnicodeString XEBUnicodeString::FromNarrow(std::string_view narrow) {
+XEBUnicodeString XEBUnicodeString::FromNarrow(const char* narrow, std::size_t size) {
   XEBUnicodeString text;
-  text.AssignNarrow(narrow);
+  text.AssignNarrow(narrow, size);
   return text;
 }
 
@@ -172,33 +174,33 @@ char16_t* XEBUnicodeString::Grow(std::size_t size) {
   return block;
 }
 
-void XEBUnicodeString::Assign(std::u16string_view units) {
+void XEBUnicodeString::Assign(const char16_t* units, std::size_t size) {
   // Units that do not fit cannot lie in this text; units that fit may (memmove).
-  char16_t* data = Reserve(units.size());
-  std::memmove(data, units.data(), units.size() * sizeof(char16_t));
-  size_ = static_cast<std::uint32_t>(units.size());
+  char16_t* data = Reserve(size);
+  if (size != 0) std::memmove(data, units, size * sizeof(char16_t));
+  size_ = static_cast<std::uint32_t>(size);
 }
 
-void XEBUnicodeString::AppendUnits(std::u16string_view units) {
+void XEBUnicodeString::AppendUnits(const char16_t* units, std::size_t count) {
   const std::size_t size = size_;
-  const std::size_t total = size + units.size();
+  const std::size_t total = size + count;
   if (total <= Capacity()) {
-    std::memcpy(Data() + size, units.data(), units.size() * sizeof(char16_t));
+    if (count != 0) std::memcpy(Data() + size, units, count * sizeof(char16_t));
   } else {
     // units may be this text's own: both are copied before the old block goes.
     std::uint32_t capacity = 0;
     char16_t* block = NewBlock(total, capacity);
-    std::memcpy(block, Data(), size * sizeof(char16_t));
-    std::memcpy(block + size, units.data(), units.size() * sizeof(char16_t));
+    if (size != 0) std::memcpy(block, Data(), size * sizeof(char16_t));
+    std::memcpy(block + size, units, count * sizeof(char16_t));
     Adopt(block, capacity);
   }
   size_ = static_cast<std::uint32_t>(total);
 }
 
-void XEBUnicodeString::AssignNarrow(std::string_view narrow) {
+void XEBUnicodeString::AssignNarrow(const char* narrow, std::size_t size) {
   // One unit per byte at most; the narrow text never lies in this text's units.
-  char16_t* units = Reserve(narrow.size());
-  size_ = static_cast<std::uint32_t>(xeb::utf::DecodeNarrow(narrow, units));
+  char16_t* units = Reserve(size);
+  size_ = static_cast<std::uint32_t>(xeb::utf::DecodeNarrow(std::string_view(narrow, size), units));
 }
 
 void XEBUnicodeString::Changed() { delete narrow_.exchange(nullptr); }
@@ -296,14 +298,14 @@ void XEBUnicodeString::ToLower() {
 }
 
 XEBUnicodeString& XEBUnicodeString::Append(const XEBUnicodeString& other) {
-  AppendUnits(other.Utf16());
+  AppendUnits(other.Data(), other.size_);
   Changed();
   return *this;
 }
 
 XEBUnicodeString& XEBUnicodeString::Append(const XEBUnicodeChar& c) {
   const char16_t unit = c.Unit();
-  AppendUnits(std::u16string_view(&unit, 1));
+  AppendUnits(&unit, 1);
   Changed();
   return *this;
 }

@@ -39,7 +39,7 @@ HRESULT HalvexFileServices::GetFileNames(const XEBUnicodeString& folder,
     const std::string_view entry(buffer, length);
     if (entry == "." || entry == "..") continue;
     if (filter.empty() || filter.Lists(entry)) {
-      names.AppendNarrow(entry);
+      names.AppendNarrow(entry.data(), entry.size());
     }
   }
   XEBCloseDirectory(&directory);

@@ -92,7 +92,8 @@ TEST(ListTest, LargeListsKeepEveryText) {
     if (i % 2 == 0) {
       list.Append(XEBUnicodeString(name(i).c_str()));
     } else {
-      list.AppendNarrow(name(i));
+      const std::string narrow = name(i);
+      list.AppendNarrow(narrow.data(), narrow.size());
     }
   }
   ASSERT_EQ(list.Size(), kCount);
@@ -106,7 +107,7 @@ TEST(ListTest, LargeListsKeepEveryText) {
   for (const XEBMemoryHandling handling : {XEBKeepMemory, XEBReleaseMemory}) {
     copy.RemoveAll(handling);
     EXPECT_EQ(copy.Size(), 0);
-    copy.AppendNarrow("again");
+    copy.AppendNarrow("again", 5);
     EXPECT_EQ(std::string(copy[1].ConvertToChar()), "again");
   }
   copy = list;
