@@ -110,11 +110,14 @@ def plot(medians, path):
     series = defaultdict(list)
     for name, run in medians.items():
         parsed = split(name)
-        if parsed:
+        # The floors of a process and of Python list nothing: they stay in the tables.
+        if parsed and parsed[1] not in ("empty-process", "python3-startup"):
             kind, contender, site, entries = parsed
             series[(kind == "process", site, contender + (" (filter prt)" if kind == "listprt" else ""))].append(
                 (entries, run["seconds"] / entries * 1e9))
     sites = sorted({key[1] for key in series})
+    names = sorted({key[2] for key in series})
+    colours = {name: f"C{i % 10}" for i, name in enumerate(names)}
     fig, axes = plt.subplots(2, len(sites), figsize=(6.5 * len(sites), 9), squeeze=False)
     for row, fresh in enumerate((False, True)):
         for col, site in enumerate(sites):
@@ -124,7 +127,8 @@ def plot(medians, path):
                     continue
                 points.sort()
                 style = "--" if "filter" in contender else "-"
-                ax.plot([p[0] for p in points], [p[1] for p in points], style, marker="o", label=contender)
+                ax.plot([p[0] for p in points], [p[1] for p in points], style, marker="o",
+                        color=colours[contender], label=contender)
             ax.set_xscale("log")
             ax.set_yscale("log")
             ax.set_xlabel("entries in the folder")

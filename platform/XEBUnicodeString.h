@@ -82,7 +82,7 @@ class XEBPLATFORM_API XEBUnicodeString {
  public:
   static constexpr std::size_t kInlineUnits = 24;
 
-  XEBUnicodeString();
+  XEBUnicodeString() noexcept {}
   // From narrow (UTF-8) text; null gives the empty text.
   XEBUnicodeString(
       const char* narrow);  // NOLINT(google-explicit-constructor): a text literal is a text
@@ -90,7 +90,10 @@ class XEBPLATFORM_API XEBUnicodeString {
   XEBUnicodeString(const XEBUnicodeChar& c, int count);
   XEBUnicodeString(const XEBUnicodeString& other);
   XEBUnicodeString(XEBUnicodeString&& other) noexcept;
-  ~XEBUnicodeString();
+  // Inline, so that a text that never left its object costs two tests.
+  ~XEBUnicodeString() {
+    if (OnHeap() || narrow_.load(std::memory_order_acquire) != nullptr) Destroy();
+  }
 
   XEBUnicodeString& operator=(const XEBUnicodeString& other);
   XEBUnicodeString& operator=(XEBUnicodeString&& other) noexcept;
@@ -98,7 +101,11 @@ class XEBPLATFORM_API XEBUnicodeString {
 
   // Direct access to the code units, for the platform and for tools: size
   // units from units, which may hold U+0000.
-  static XEBUnicodeString FromUtf16(const char16_t* units, std::size_t size);
+  static XEBUnicodeString FromUtf16(const char16_t* units, std::size_t size) {
+    XEBUnicodeString text;
+    text.Assign(units, size);
+    return text;
+  }
   // From narrow (UTF-8) text of a known length, which may hold NUL bytes.
   static XEBUnicodeString FromNarrow(const char* narrow, std::size_t size);
   // The code units (GetLengthInChar of them, not NUL-terminated), valid until
@@ -186,10 +193,18 @@ class XEBPLATFORM_API XEBUnicodeString {
   // Room for size units, whose former contents are dropped; returns the units.
   char16_t* Reserve(std::size_t size) { return size <= Capacity() ? Data() : Grow(size); }
   char16_t* Grow(std::size_t size);
-  void Assign(const char16_t* units, std::size_t size);
+  // Units that do not fit cannot lie in this text; units that fit may, so
+  // they are moved, not copied.
+  void Assign(const char16_t* units, std::size_t size) {
+    if (size > Capacity()) return AssignGrown(units, size);
+    if (size != 0) std::char_traits<char16_t>::move(Data(), units, size);
+    size_ = static_cast<std::uint32_t>(size);
+  }
+  void AssignGrown(const char16_t* units, std::size_t size);
   void AppendUnits(const char16_t* units, std::size_t size);
   void AssignNarrow(const char* narrow, std::size_t size);
   void Release();
+  void Destroy();
   void Changed();
 
   // ConvertToChar's result, made on demand and dropped on every change. An

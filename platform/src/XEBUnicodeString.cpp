@@ -66,8 +66,6 @@ HRESULT XEBUnicodeChar::BuildFromChar(const char* text) {
 static_assert(sizeof(void*) != 8 || sizeof(XEBUnicodeString) == 64,
               "a text and its inline units fill one cache line");
 
-XEBUnicodeString::XEBUnicodeString() = default;
-
 XEBUnicodeString::XEBUnicodeString(const char* narrow) {
   if (narrow != nullptr) AssignNarrow(narrow, std::strlen(narrow));
 }
@@ -94,7 +92,7 @@ XEBUnicodeString::XEBUnicodeString(XEBUnicodeString&& other) noexcept
   other.capacity_ = 0;
 }
 
-XEBUnicodeString::~XEBUnicodeString() {
+void XEBUnicodeString::Destroy() {
   Release();
   delete narrow_.load(std::memory_order_acquire);
 }
@@ -140,12 +138,6 @@ XEBUnicodeString& XEBUnicodeString::operator=(const char* narrow) {
   return *this;
 }
 
-XEBUnicodeString XEBUnicodeString::FromUtf16(const char16_t* units, std::size_t size) {
-  XEBUnicodeString text;
-  text.Assign(units, size);
-  return text;
-}
-
 XEBUnicodeString XEBUnicodeString::FromNarrow(const char* narrow, std::size_t size) {
   XEBUnicodeString text;
   text.AssignNarrow(narrow, size);
@@ -174,10 +166,9 @@ char16_t* XEBUnicodeString::Grow(std::size_t size) {
   return block;
 }
 
-void XEBUnicodeString::Assign(const char16_t* units, std::size_t size) {
-  // Units that do not fit cannot lie in this text; units that fit may (memmove).
+void XEBUnicodeString::AssignGrown(const char16_t* units, std::size_t size) {
   char16_t* data = Reserve(size);
-  if (size != 0) std::memmove(data, units, size * sizeof(char16_t));
+  std::memcpy(data, units, size * sizeof(char16_t));
   size_ = static_cast<std::uint32_t>(size);
 }
 
