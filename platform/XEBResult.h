@@ -32,9 +32,21 @@ typedef std::int32_t HRESULT;
 #define E_OUTOFMEMORY ((HRESULT)0x8007000EL)
 #endif
 
+#ifndef E_UNEXPECTED
+#define E_UNEXPECTED ((HRESULT)0x8000FFFFL)
+#endif
+
 // ERROR_BUFFER_OVERFLOW as a result code: the platform's short file status
 // could not describe an existing file (its size does not fit the record).
 #define XEB_E_BUFFER_OVERFLOW ((HRESULT)0x8007006FL)
+
+// Reading a bus message's buffer (XEBBBMessage.h): ERROR_INVALID_DATA, the
+// buffer is not one of the format or ends inside a value; ERROR_HANDLE_EOF,
+// every value has been read; ERROR_DATATYPE_MISMATCH, the next value is of
+// another kind than the one asked for.
+#define XEB_E_INVALID_DATA ((HRESULT)0x8007000DL)
+#define XEB_E_HANDLE_EOF ((HRESULT)0x80070026L)
+#define XEB_E_DATATYPE_MISMATCH ((HRESULT)0x8007065DL)
 
 #ifndef SUCCEEDED
 #define SUCCEEDED(hr) (((HRESULT)(hr)) >= 0)

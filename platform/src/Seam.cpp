@@ -24,13 +24,17 @@ template <> struct RealImplementation<Environment> { using type = RealEnvironmen
 template <> struct RealImplementation<Clock> { using type = RealClock; };
 template <> struct RealImplementation<Catalog> { using type = RealCatalog; };
 template <> struct RealImplementation<Identifiers> { using type = RealIdentifiers; };
+template <> struct RealImplementation<Components> { using type = RealComponents; };
+template <> struct RealImplementation<Bus> { using type = RealBus; };
 
 }  // namespace
 
 template <class Family>
 Family& ServiceSlot<Family>::Default() {
-  static typename RealImplementation<Family>::type real;
-  return real;
+  // Never destroyed: the destructor of another static may still give a
+  // component or a buffer back at exit.
+  static auto* real = new typename RealImplementation<Family>::type;
+  return *real;
 }
 
 template <class Family>
@@ -51,11 +55,15 @@ template class ServiceSlot<Environment>;
 template class ServiceSlot<Clock>;
 template class ServiceSlot<Catalog>;
 template class ServiceSlot<Identifiers>;
+template class ServiceSlot<Components>;
+template class ServiceSlot<Bus>;
 
 FileSystem::~FileSystem() = default;
 Environment::~Environment() = default;
 Clock::~Clock() = default;
 Catalog::~Catalog() = default;
 Identifiers::~Identifiers() = default;
+Components::~Components() = default;
+Bus::~Bus() = default;
 
 }  // namespace xeb

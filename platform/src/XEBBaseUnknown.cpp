@@ -1,5 +1,8 @@
 #include "platform/XEBBaseUnknown.h"
 
+#include "RealServices.h"
+#include "platform/XEBComponentsSeam.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -13,10 +16,18 @@ const XEBMetaObject XEBBaseUnknown::kMetaObject = {"XEBBaseUnknown", nullptr};
 XEBBaseUnknown::~XEBBaseUnknown() = default;
 
 void* XEBBaseUnknown::operator new(std::size_t size) noexcept {
+  return xeb::Current<xeb::Components>().AllocateComponent(size);
+}
+
+void XEBBaseUnknown::operator delete(void* storage) noexcept {
+  if (storage != nullptr) xeb::Current<xeb::Components>().FreeComponent(storage);
+}
+
+void* xeb::RealComponents::AllocateComponent(std::size_t size) {
   return ::operator new(size, std::nothrow);
 }
 
-void XEBBaseUnknown::operator delete(void* storage) noexcept { ::operator delete(storage); }
+void xeb::RealComponents::FreeComponent(void* storage) { ::operator delete(storage); }
 
 HRESULT XEBBaseUnknown::QueryInterface(const XEBIID& iid, void** object) {
   if (object == nullptr) return E_INVALIDARG;
