@@ -16,6 +16,7 @@ class BusFaults : public xeb::BusWrapper {
  public:
   BusFaults() : BusWrapper(xeb::Default<xeb::Bus>()), installed_(*this) {}
 
+  bool active = true;  // false: forward everything, unrecorded
   bool refuse_streamer = false;
   bool refuse_buffer = false;
   int fail_value = 0;  // the value whose write fails, counted from 1; 0: none
@@ -27,22 +28,27 @@ class BusFaults : public xeb::BusWrapper {
   int values = 0;  // calls of Extend
 
   void* AllocateStreamer(std::size_t size) override {
+    if (!active) return BusWrapper::AllocateStreamer(size);
     log.push_back("streamer");
     return refuse_streamer ? nullptr : BusWrapper::AllocateStreamer(size);
   }
   void FreeStreamer(void* storage) override {
+    if (!active) return BusWrapper::FreeStreamer(storage);
     log.push_back("free streamer");
     BusWrapper::FreeStreamer(storage);
   }
   char* AllocateBuffer(std::size_t size) override {
+    if (!active) return BusWrapper::AllocateBuffer(size);
     log.push_back("buffer " + std::to_string(size));
     return refuse_buffer ? nullptr : BusWrapper::AllocateBuffer(size);
   }
   void ReleaseBuffer(char* buffer) override {
+    if (!active) return BusWrapper::ReleaseBuffer(buffer);
     log.push_back("release");
     BusWrapper::ReleaseBuffer(buffer);
   }
   HRESULT Extend(xeb::BusBuffer& buffer, std::size_t count, char*& room) override {
+    if (!active) return BusWrapper::Extend(buffer, count, room);
     ++values;
     log.push_back("value " + std::to_string(count));
     if (values == fail_value) return failure;
@@ -59,12 +65,14 @@ class ComponentFaults : public xeb::ComponentsWrapper {
  public:
   ComponentFaults() : ComponentsWrapper(xeb::Default<xeb::Components>()), installed_(*this) {}
 
+  bool active = true;  // false: forward allocations, uncounted
   bool refuse = false;
   int allocated = 0;
   int freed = 0;
   int freed_unknown = 0;  // blocks given back that were not handed out here, or twice
 
   void* AllocateComponent(std::size_t size) override {
+    if (!active) return ComponentsWrapper::AllocateComponent(size);
     if (refuse) return nullptr;
     void* storage = ComponentsWrapper::AllocateComponent(size);
     if (storage != nullptr) {
@@ -74,6 +82,7 @@ class ComponentFaults : public xeb::ComponentsWrapper {
     return storage;
   }
   void FreeComponent(void* storage) override {
+    if (!active) return ComponentsWrapper::FreeComponent(storage);
     ++freed;
     bool known = false;
     for (std::size_t i = 0; i < live_.size(); ++i) {
