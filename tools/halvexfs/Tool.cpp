@@ -33,6 +33,9 @@ constexpr KnownResult kKnownResults[] = {
     {static_cast<HRESULT>(0x80070091L), "ERROR_DIR_NOT_EMPTY", "the folder is not empty"},
     {static_cast<HRESULT>(0x800700B7L), "ERROR_ALREADY_EXISTS", "it exists already"},
     {static_cast<HRESULT>(0x800700CEL), "ERROR_FILENAME_EXCED_RANGE", "the name is too long"},
+    {XEB_E_INVALID_DATA, "ERROR_INVALID_DATA", "the data is damaged or not of the expected format"},
+    {XEB_E_HANDLE_EOF, "ERROR_HANDLE_EOF", "the end was reached"},
+    {XEB_E_DATATYPE_MISMATCH, "ERROR_DATATYPE_MISMATCH", "the value is of another kind"},
 };
 
 const KnownResult* Find(HRESULT hr) {
