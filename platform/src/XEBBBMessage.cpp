@@ -60,6 +60,8 @@ class MessageStreamer final : public XEBIBBStreamer {
     char* room = nullptr;
     if (FAILED(Grow(out_, bus::kVersionSize, room))) return E_OUTOFMEMORY;
     room[0] = static_cast<char>(bus::kFormatVersion);
+    // The bus of this stream: asked once, not for every value.
+    bus_ = &Current<Bus>();
     state_ = State::kWriting;
     return S_OK;
   }
@@ -75,7 +77,7 @@ class MessageStreamer final : public XEBIBBStreamer {
   HRESULT StreamInteger(int value) override {
     if (state_ != State::kWriting) return E_UNEXPECTED;
     char* room = nullptr;
-    const HRESULT hr = Current<Bus>().Extend(out_, bus::kIntegerSize, room);
+    const HRESULT hr = bus_->Extend(out_, bus::kIntegerSize, room);
     if (FAILED(hr)) return hr;
     bus::PutInteger(room, value);
     return S_OK;
@@ -90,7 +92,7 @@ class MessageStreamer final : public XEBIBBStreamer {
     if (state_ != State::kWriting) return E_UNEXPECTED;
     if (count < 0 || (bytes == nullptr && count > 0)) return E_INVALIDARG;
     char* room = nullptr;
-    const HRESULT hr = Current<Bus>().Extend(
+    const HRESULT hr = bus_->Extend(
         out_, bus::kBytesHeaderSize + static_cast<std::size_t>(count), room);
     if (FAILED(hr)) return hr;
     bus::PutBytes(room, bytes, count);
@@ -142,6 +144,7 @@ class MessageStreamer final : public XEBIBBStreamer {
 
   XEBBaseUnknown& message_;
   State state_ = State::kIdle;
+  Bus* bus_ = nullptr;
   BusBuffer out_;
   bus::Reader in_;
 };
