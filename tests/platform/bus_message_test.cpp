@@ -106,7 +106,7 @@ TEST(BusMessageTest, DamagedBuffersAreRefusedWithoutReadingPastTheirEnd) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::unique_ptr<char[]> exact(new char[c.buffer.size() + (c.buffer.empty() ? 1 : 0)]);
-    std::memcpy(exact.get(), c.buffer.data(), c.buffer.size());
+    if (!c.buffer.empty()) std::memcpy(exact.get(), c.buffer.data(), c.buffer.size());
     const hfs_test::Decoded decoded =
         hfs_test::Decode(exact.get(), static_cast<int>(c.buffer.size()));
     EXPECT_EQ(decoded.values, c.values);
