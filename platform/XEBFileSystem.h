@@ -14,6 +14,12 @@
 // Paths: the native separator is '/' on POSIX and '\' on Windows. Splitting
 // takes both '/' and '\' as separators everywhere; joining writes the native
 // one.
+//
+// A path that holds a NUL anywhere reaches no system call: every function
+// here that takes a path answers E_INVALIDARG for it (GetFileInfo: -1). On
+// Windows an absolute path of 248 UTF-16 units or more reaches the system in
+// its long form ("\\?\C:\...", "\\?\UNC\server\share\..."), made full
+// first, so the classic limit of 260 (248 for a new folder) does not apply.
 #pragma once
 
 #include <sys/stat.h>
@@ -68,6 +74,11 @@ XEBPLATFORM_API HRESULT XEBMakePath(const XEBUnicodeString* folder, const XEBUni
 // puts there. struct stat holds any file size on 64-bit Linux, so there
 // XEB_E_BUFFER_OVERFLOW comes only from a file system installed through the
 // seam (XEBPlatformSeam.h).
+//
+// Windows: the record is filled as the runtime's _wstat64 fills it (the same
+// mode bits, drive number and times). With flags 0 a symbolic link or
+// junction is described as itself: st_mode's type bits are 0xA000 (POSIX's
+// S_IFLNK) and the size and times are the link's own.
 XEBPLATFORM_API HRESULT XEBFileStat(XEBUnicodeString* path, struct stat* record, int flags);
 
 // The same with the long record: a 64-bit st_size and st_ctime.
@@ -152,7 +163,15 @@ struct XEBDirectory {
 
 // Opens the folder at path (narrow, UTF-8 as ConvertToChar gives it); dir is
 // filled only on success, and then must be closed with XEBCloseDirectory.
+// Narrow text ends at its first NUL, so this form cannot tell a path that was
+// cut there: a path held in a text goes through the form below.
 XEBPLATFORM_API HRESULT XEBOpenDirectory(const char* path, XEBDirectory* dir);
+
+// The same for a path held in a text: E_INVALIDARG, before the system is
+// asked anything, when the text holds a NUL anywhere (its narrow form would
+// end there and name another folder: "T/secret" for "T/secret<NUL>/../x").
+// The text's own narrow form is not made; the call converts on the stack.
+XEBPLATFORM_API HRESULT XEBOpenDirectory(const XEBUnicodeString& path, XEBDirectory* dir);
 
 // Writes the next entry's name, NUL-terminated, into buffer of size bytes,
 // or sets *end to 1 when no entry is left (and writes no name). "." and ".."

@@ -1,5 +1,6 @@
 // The slots of the families: the one place that lists them.
 #include <atomic>
+#include <new>
 
 #include "RealServices.h"
 #include "platform/XEBPlatformSeam.h"
@@ -31,9 +32,12 @@ template <> struct RealImplementation<Bus> { using type = RealBus; };
 
 template <class Family>
 Family& ServiceSlot<Family>::Default() {
-  // Never destroyed: the destructor of another static may still give a
-  // component or a buffer back at exit.
-  static auto* real = new typename RealImplementation<Family>::type;
+  // Built in static storage and never destroyed: the destructor of another
+  // static may still give a component or a buffer back at exit. No heap, so
+  // a first call allocates nothing.
+  using Real = typename RealImplementation<Family>::type;
+  alignas(Real) static unsigned char storage[sizeof(Real)];
+  static Real* real = ::new (static_cast<void*>(storage)) Real;
   return *real;
 }
 

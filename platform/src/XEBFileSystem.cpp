@@ -2,6 +2,7 @@
 // current xeb::FileSystem.
 #include "platform/XEBFileSystem.h"
 
+#include "NarrowPath.h"
 #include "platform/XEBPlatformSeam.h"
 
 HRESULT XEBSplitPath(const XEBUnicodeString* path, XEBUnicodeString* folder,
@@ -81,6 +82,13 @@ HRESULT XEBGetTempDirectory(XEBUnicodeString** path) {
 HRESULT XEBOpenDirectory(const char* path, XEBDirectory* dir) {
   if (path == nullptr || dir == nullptr) return E_INVALIDARG;
   return xeb::Current<xeb::FileSystem>().OpenDirectory(path, *dir);
+}
+
+HRESULT XEBOpenDirectory(const XEBUnicodeString& path, XEBDirectory* dir) {
+  if (dir == nullptr) return E_INVALIDARG;
+  const xeb::NarrowPath narrow(path);
+  if (!narrow.ok()) return E_INVALIDARG;
+  return xeb::Current<xeb::FileSystem>().OpenDirectory(narrow.c_str(), *dir);
 }
 
 HRESULT XEBReadDirectory(XEBDirectory* dir, char* buffer, std::size_t size, int* end) {

@@ -18,9 +18,9 @@
 #include <string_view>
 #include <vector>
 
+#include "NarrowPath.h"
 #include "RealServices.h"
 #include "posix/PosixError.h"
-#include "posix/PosixPath.h"
 
 namespace xeb {
 namespace {
@@ -179,16 +179,16 @@ bool IsBadComponent(std::string_view component) {
 
 HRESULT RealFileSystem::MakeDirectory(const XEBUnicodeString& path, int is_private) {
   const mode_t mode = is_private != 0 ? 0700 : 0777;
-  const char* narrow = posix::NativePath(path);
-  if (narrow == nullptr) return E_INVALIDARG;
-  if (mkdir(narrow, mode) != 0) return posix::LastError();
+  const NarrowPath narrow(path);
+  if (!narrow.ok()) return E_INVALIDARG;
+  if (mkdir(narrow.c_str(), mode) != 0) return posix::LastError();
   return S_OK;
 }
 
 HRESULT RealFileSystem::RemoveDirectoryR(const XEBUnicodeString& path) {
-  const char* narrow = posix::NativePath(path);
-  if (narrow == nullptr) return E_INVALIDARG;
-  const PathTail tail = SplitLast(narrow);
+  const NarrowPath narrow(path);
+  if (!narrow.ok()) return E_INVALIDARG;
+  const PathTail tail = SplitLast(narrow.c_str());
   // The root, the current folder or its parent cannot be removed as a whole:
   // refuse them before anything inside is touched.
   if (IsBadComponent(tail.last)) return E_INVALIDARG;
@@ -200,13 +200,13 @@ HRESULT RealFileSystem::RemoveDirectoryR(const XEBUnicodeString& path) {
 
 HRESULT RealFileSystem::RemoveDirectoryBeneath(const XEBUnicodeString& base,
                                                const XEBUnicodeString& relative) {
-  const char* base_path = posix::NativePath(base);
-  const char* relative_path = posix::NativePath(relative);
-  if (base_path == nullptr || relative_path == nullptr) return E_INVALIDARG;
+  const NarrowPath base_path(base);
+  const NarrowPath relative_path(relative);
+  if (!base_path.ok() || !relative_path.ok()) return E_INVALIDARG;
   // The components of relative. On POSIX the backslash is an ordinary
   // file-name character: only the slash separates.
   std::vector<std::string> components;
-  const std::string rel = relative_path;
+  const std::string rel = relative_path.c_str();
   std::size_t start = 0;
   for (;;) {
     const std::size_t end = rel.find('/', start);
@@ -215,7 +215,7 @@ HRESULT RealFileSystem::RemoveDirectoryBeneath(const XEBUnicodeString& base,
     if (end == std::string::npos) break;
     start = end + 1;
   }
-  const int fd = open(base_path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = open(base_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return posix::LastError();
   Fd current(fd);
   for (std::size_t i = 0; i + 1 < components.size(); ++i) {

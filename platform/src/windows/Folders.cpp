@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "RealServices.h"
+#include "windows/WidePath.h"
 #include "windows/WinSupport.h"
 
 namespace xeb {
@@ -50,7 +51,7 @@ class Handle {
 // reparse point is refused with ERROR_ACCESS_DENIED, something that is not a
 // folder with ERROR_DIRECTORY.
 HRESULT OpenFolder(const std::wstring& path, Handle& folder) {
-  Handle h(CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+  Handle h(CreateFileW(win::WidePath(path).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!h.valid()) return win::LastError();
@@ -68,9 +69,10 @@ HRESULT OpenFolder(const std::wstring& path, Handle& folder) {
 // itself, through a handle that does not follow it).
 HRESULT ClearReadOnly(const std::wstring& path, DWORD attributes) {
   if ((attributes & FILE_ATTRIBUTE_READONLY) == 0) return S_OK;
-  Handle h(CreateFileW(
-      path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  Handle h(CreateFileW(win::WidePath(path).c_str(), FILE_WRITE_ATTRIBUTES,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                       nullptr));
   if (!h.valid()) return win::LastError();
   FILE_BASIC_INFO basic{};  // zero times: left as they are
   basic.FileAttributes = attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
@@ -97,7 +99,8 @@ HRESULT RemoveEntry(const std::wstring& path, DWORD attributes) {
   if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || !folder) {
     // A link goes as itself: a folder link (junction or directory symbolic
     // link) with RemoveDirectoryW, anything else with DeleteFileW.
-    const BOOL removed = folder ? RemoveDirectoryW(path.c_str()) : DeleteFileW(path.c_str());
+    const win::WidePath wide(path);
+    const BOOL removed = folder ? RemoveDirectoryW(wide.c_str()) : DeleteFileW(wide.c_str());
     if (removed || IsGone(GetLastError())) return S_OK;
     return win::LastError();
   }
@@ -106,7 +109,7 @@ HRESULT RemoveEntry(const std::wstring& path, DWORD attributes) {
   if (hr == win::kAccessDenied || hr == win::ResultFromWin32(ERROR_DIRECTORY)) {
     // A link or a file put in the folder's place since it was listed: it
     // goes as itself, never entered.
-    const DWORD now = GetFileAttributesW(path.c_str());
+    const DWORD now = GetFileAttributesW(win::WidePath(path).c_str());
     if (now != INVALID_FILE_ATTRIBUTES &&
         ((now & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || (now & FILE_ATTRIBUTE_DIRECTORY) == 0)) {
       return RemoveEntry(path, now);
@@ -119,7 +122,7 @@ HRESULT RemoveEntry(const std::wstring& path, DWORD attributes) {
 HRESULT RemoveContents(const std::wstring& path) {
   WIN32_FIND_DATAW found{};
   const std::wstring pattern = path + L"\\*";
-  HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+  HANDLE search = FindFirstFileW(win::WidePath(pattern).c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) {
     return GetLastError() == ERROR_FILE_NOT_FOUND ? S_OK : win::LastError();
   }
@@ -137,7 +140,9 @@ HRESULT RemoveContents(const std::wstring& path) {
 // Removes the folder at path with its content; a link there is refused.
 HRESULT RemoveTree(const std::wstring& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return win::LastError();
+  if (!GetFileAttributesExW(win::WidePath(path).c_str(), GetFileExInfoStandard, &data)) {
+    return win::LastError();
+  }
   {
     Handle held;
     HRESULT hr = OpenFolder(path, held);
@@ -147,7 +152,7 @@ HRESULT RemoveTree(const std::wstring& path) {
   }
   HRESULT hr = ClearReadOnly(path, data.dwFileAttributes);
   if (FAILED(hr)) return hr;
-  if (!RemoveDirectoryW(path.c_str())) return win::LastError();
+  if (!RemoveDirectoryW(win::WidePath(path).c_str())) return win::LastError();
   return S_OK;
 }
 
@@ -158,23 +163,26 @@ bool IsBadComponent(std::wstring_view c) { return c.empty() || c == L"." || c ==
 HRESULT RealFileSystem::MakeDirectory(const XEBUnicodeString& path, int /*is_private*/) {
   // A new folder takes the access rules of its parent; the user's own
   // folders (the temporary one among them) are already private to the user.
-  std::wstring wide;
-  if (!win::ToWide(path, wide)) return win::ResultFromWin32(ERROR_INVALID_NAME);
+  const win::WidePath wide(path);
+  if (!wide.ok()) return E_INVALIDARG;
   if (!CreateDirectoryW(wide.c_str(), nullptr)) return win::LastError();
   return S_OK;
 }
 
 HRESULT RealFileSystem::RemoveDirectoryR(const XEBUnicodeString& path) {
-  std::wstring wide;
-  if (!win::ToWide(path, wide) || wide.empty()) return win::ResultFromWin32(ERROR_INVALID_NAME);
-  return RemoveTree(win::WithoutTrailingSeparators(std::move(wide)));
+  const win::WidePath wide(path, win::TrailingSeparators::kDrop);
+  if (!wide.ok()) return E_INVALIDARG;
+  if (wide.view().empty()) return win::ResultFromWin32(ERROR_INVALID_NAME);
+  return RemoveTree(std::wstring(wide.view()));
 }
 
 HRESULT RealFileSystem::RemoveDirectoryBeneath(const XEBUnicodeString& base,
                                                const XEBUnicodeString& relative) {
-  std::wstring folder;
-  std::wstring rest;
-  if (!win::ToWide(base, folder) || !win::ToWide(relative, rest)) return E_INVALIDARG;
+  const win::WidePath base_path(base, win::TrailingSeparators::kDrop);
+  const win::WidePath relative_path(relative);
+  if (!base_path.ok() || !relative_path.ok()) return E_INVALIDARG;
+  std::wstring folder(base_path.view());
+  const std::wstring_view rest = relative_path.view();
   std::vector<std::wstring> components;
   for (std::size_t start = 0;;) {
     std::size_t end = start;
@@ -185,12 +193,11 @@ HRESULT RealFileSystem::RemoveDirectoryBeneath(const XEBUnicodeString& base,
     start = end + 1;
   }
   if (folder.empty()) return E_INVALIDARG;
-  folder = win::WithoutTrailingSeparators(std::move(folder));
   // The base may itself be reached through a link; below it, nothing is.
   std::vector<Handle> held(1);
-  held[0] =
-      Handle(CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  held[0] = Handle(CreateFileW(win::WidePath(folder).c_str(), FILE_LIST_DIRECTORY,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!held[0].valid()) return win::LastError();
   for (std::size_t i = 0; i + 1 < components.size(); ++i) {
     if (!win::IsSeparator(folder.back())) folder += L'\\';
