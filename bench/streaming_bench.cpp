@@ -22,8 +22,8 @@ constexpr int kIntegers = 1000;
 // A kibibyte of text as a message carries it: words, digits and a few
 // accented letters (two bytes each in UTF-8).
 XEBUnicodeString MakeText() {
-  static const char* const kWords[] = {"bracket", "Stückliste", "rev", "42", "assembly",
-                                       "côté", "model.prt.3", "export"};
+  static const char* const kWords[] = {"bracket",  "Stückliste", "rev",         "42",
+                                       "assembly", "côté",       "model.prt.3", "export"};
   std::mt19937 random(20261222);
   std::string text;
   while (text.size() < kTextBytes) {

@@ -73,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     values.push_back(value);
   }
-  Require(end == XEB_E_HANDLE_EOF || end == XEB_E_INVALID_DATA, "reading ends at the end or at damage");
+  Require(end == XEB_E_HANDLE_EOF || end == XEB_E_INVALID_DATA,
+          "reading ends at the end or at damage");
   Require(rewritten.size() <= size, "no more is read than was given");
   Require(rewritten.empty() || std::memcmp(rewritten.data(), input, rewritten.size()) == 0,
           "the values read are spelled as the input spells them");
@@ -91,11 +92,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int kind = 0;
     hr = streamer->NextValueKind(kind);
     if (FAILED(hr)) break;
-    Require(index < values.size() && kind == values[index].kind, "the streamer sees the same kinds");
+    Require(index < values.size() && kind == values[index].kind,
+            "the streamer sees the same kinds");
     if (kind == XEBBBIntegerValue) {
       int integer = 0;
       hr = streamer->UnstreamInteger(integer);
-      Require(hr == S_OK && integer == values[index].integer, "the streamer reads the same integer");
+      Require(hr == S_OK && integer == values[index].integer,
+              "the streamer reads the same integer");
     } else {
       const char* bytes = nullptr;
       int count = 0;
@@ -105,6 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     ++index;
   }
-  Require(index == values.size() && (size == 0 || hr == end), "the streamer stops where the reader stops");
+  Require(index == values.size() && (size == 0 || hr == end),
+          "the streamer stops where the reader stops");
   return 0;
 }

@@ -123,6 +123,7 @@ class XEBPLATFORM_API XEBBBMessage : public XEBBaseUnknown {
   int IsA(const char* type) const override;
   int IsAKindOf(const char* type) const override;
 
+  // The meta object of this class: "XEBBBMessage", a kind of XEBBaseUnknown.
   static const XEBMetaObject kMetaObject;
 
  protected:
@@ -141,7 +142,9 @@ class XEBPLATFORM_API XEBIBBStreamer_var : public XEBBaseUnknown_var {
   // offers none.
   explicit XEBIBBStreamer_var(XEBBaseUnknown* component);
 
+  // The streamer held, or null.
   XEBIBBStreamer* get() const { return static_cast<XEBIBBStreamer*>(XEBBaseUnknown_var::get()); }
+  // The streamer held; the handle must hold one.
   XEBIBBStreamer* operator->() const { return get(); }
 };
 

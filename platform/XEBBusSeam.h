@@ -14,9 +14,9 @@ namespace xeb {
 // capacity. Its storage is the platform's heap, so the finished buffer can be
 // given back with XEBBBReleaseBuffer whoever holds it then.
 struct BusBuffer {
-  char* data = nullptr;
-  std::size_t size = 0;
-  std::size_t capacity = 0;
+  char* data = nullptr;      // the bytes, null before the first
+  std::size_t size = 0;      // bytes written
+  std::size_t capacity = 0;  // bytes of storage at data
 };
 
 // Storage is the real implementation's: a wrapper forwards each call or
@@ -27,15 +27,16 @@ class XEBPLATFORM_API Bus {
   virtual ~Bus();
 
   // Storage of size bytes for the streamer of a new message, or null: the
-  // message then offers no streamer. FreeStreamer gives it back when the
-  // message is destroyed.
+  // message then offers no streamer.
   virtual void* AllocateStreamer(std::size_t size) = 0;
+  // Gives back a streamer's storage when its message is destroyed.
   virtual void FreeStreamer(void* storage) = 0;
 
   // A block of size bytes (XEBBBAllocateBuffer), or null when none is
-  // obtained. ReleaseBuffer gives back such a block or a finished buffer
-  // (XEBBBReleaseBuffer); null is allowed.
+  // obtained.
   virtual char* AllocateBuffer(std::size_t size) = 0;
+  // Gives back such a block or a finished buffer (XEBBBReleaseBuffer); never
+  // called with null.
   virtual void ReleaseBuffer(char* buffer) = 0;
 
   // Room for count more bytes at the end of buffer, for one value: sets room
@@ -46,8 +47,10 @@ class XEBPLATFORM_API Bus {
   virtual HRESULT Extend(BusBuffer& buffer, std::size_t count, char*& room) = 0;
 };
 
+// Forwards every call to target(); a fake overrides what it changes.
 class BusWrapper : public ServiceWrapper<Bus> {
  public:
+  // Forwards to target.
   using ServiceWrapper::ServiceWrapper;
   void* AllocateStreamer(std::size_t size) override { return target().AllocateStreamer(size); }
   void FreeStreamer(void* storage) override { target().FreeStreamer(storage); }

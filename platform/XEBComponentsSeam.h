@@ -22,8 +22,10 @@ class XEBPLATFORM_API Components {
   virtual void FreeComponent(void* storage) = 0;
 };
 
+// Forwards every call to target(); a fake overrides what it changes.
 class ComponentsWrapper : public ServiceWrapper<Components> {
  public:
+  // Forwards to target.
   using ServiceWrapper::ServiceWrapper;
   void* AllocateComponent(std::size_t size) override { return target().AllocateComponent(size); }
   void FreeComponent(void* storage) override { target().FreeComponent(storage); }

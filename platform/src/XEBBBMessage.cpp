@@ -92,8 +92,8 @@ class MessageStreamer final : public XEBIBBStreamer {
     if (state_ != State::kWriting) return E_UNEXPECTED;
     if (count < 0 || (bytes == nullptr && count > 0)) return E_INVALIDARG;
     char* room = nullptr;
-    const HRESULT hr = bus_->Extend(
-        out_, bus::kBytesHeaderSize + static_cast<std::size_t>(count), room);
+    const HRESULT hr =
+        bus_->Extend(out_, bus::kBytesHeaderSize + static_cast<std::size_t>(count), room);
     if (FAILED(hr)) return hr;
     bus::PutBytes(room, bytes, count);
     return S_OK;

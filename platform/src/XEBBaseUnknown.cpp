@@ -1,12 +1,12 @@
 #include "platform/XEBBaseUnknown.h"
 
-#include "RealServices.h"
-#include "platform/XEBComponentsSeam.h"
-
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
+
+#include "RealServices.h"
+#include "platform/XEBComponentsSeam.h"
 
 const XEBIID IID_XEBBaseUnknown = {
     0x5b1f0c2au, 0x3e41, 0x4d2b, {0x9a, 0x6e, 0x10, 0x7c, 0x2d, 0x84, 0xf3, 0x01}};

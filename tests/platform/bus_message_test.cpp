@@ -47,13 +47,13 @@ TEST(BusMessageTest, ValuesAreLaidOutAsDocumented) {
   EXPECT_EQ(s->StreamInteger(0x12345678), S_OK);
   EXPECT_EQ(s->StreamBytes(nullptr, 0), S_OK);
   EXPECT_EQ(Finish(s.streamer.get()),
-            Bytes({0x01,                                            // format version
-                   0x01, 0x02, 0x00, 0x00, 0x00,                    // 2
-                   0x01, 0xff, 0xff, 0xff, 0xff,                    // -1
-                   0x02, 0x02, 0x00, 0x00, 0x00, 'a', 'b',          // "ab"
-                   0x01, 0x00, 0x00, 0x00, 0x80,                    // INT_MIN
-                   0x01, 0x78, 0x56, 0x34, 0x12,                    // least significant first
-                   0x02, 0x00, 0x00, 0x00, 0x00}));                 // no bytes
+            Bytes({0x01,                                    // format version
+                   0x01, 0x02, 0x00, 0x00, 0x00,            // 2
+                   0x01, 0xff, 0xff, 0xff, 0xff,            // -1
+                   0x02, 0x02, 0x00, 0x00, 0x00, 'a', 'b',  // "ab"
+                   0x01, 0x00, 0x00, 0x00, 0x80,            // INT_MIN
+                   0x01, 0x78, 0x56, 0x34, 0x12,            // least significant first
+                   0x02, 0x00, 0x00, 0x00, 0x00}));         // no bytes
 }
 
 TEST(BusMessageTest, AStreamWithNoValuesHoldsItsVersion) {
@@ -73,9 +73,9 @@ TEST(BusMessageTest, WhatIsWrittenReadsBackValueByValue) {
   const std::vector<char> bytes = Finish(s.streamer.get());
   const hfs_test::Decoded decoded = hfs_test::Decode(bytes.data(), static_cast<int>(bytes.size()));
   EXPECT_EQ(decoded.end, XEB_E_HANDLE_EOF);
-  EXPECT_EQ(decoded.values, (std::vector<std::string>{std::to_string(INT_MAX), "'" + big + "'",
-                                                       std::to_string(INT_MIN),
-                                                       std::string("'\0z'", 4)}));
+  EXPECT_EQ(decoded.values,
+            (std::vector<std::string>{std::to_string(INT_MAX), "'" + big + "'",
+                                      std::to_string(INT_MIN), std::string("'\0z'", 4)}));
 }
 
 // Each row a buffer that is not what it claims: the values read before the
@@ -100,8 +100,10 @@ TEST(BusMessageTest, DamagedBuffersAreRefusedWithoutReadingPastTheirEnd) {
       {"count past the end by one", Bytes({0x01, 0x02, 2, 0, 0, 0, 'a'}), {}, XEB_E_INVALID_DATA},
       {"count of 2^31", Bytes({0x01, 0x02, 0, 0, 0, 0x80, 'a'}), {}, XEB_E_INVALID_DATA},
       {"count of 2^32 - 1", Bytes({0x01, 0x02, 0xff, 0xff, 0xff, 0xff}), {}, XEB_E_INVALID_DATA},
-      {"exactly full", Bytes({0x01, 0x02, 1, 0, 0, 0, 'a', 0x01, 0xfe, 0xff, 0xff, 0xff}),
-       {"'a'", "-2"}, XEB_E_HANDLE_EOF},
+      {"exactly full",
+       Bytes({0x01, 0x02, 1, 0, 0, 0, 'a', 0x01, 0xfe, 0xff, 0xff, 0xff}),
+       {"'a'", "-2"},
+       XEB_E_HANDLE_EOF},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -129,7 +131,8 @@ TEST(BusMessageTest, EveryCutOfAGoodBufferReadsOnlyWholeValues) {
     std::size_t whole_values = 0;
     while (whole_values < value_ends.size() && value_ends[whole_values] <= cut) ++whole_values;
     EXPECT_EQ(decoded.values.size(), whole_values);
-    const bool on_a_boundary = cut == 1 || (whole_values > 0 && value_ends[whole_values - 1] == cut);
+    const bool on_a_boundary =
+        cut == 1 || (whole_values > 0 && value_ends[whole_values - 1] == cut);
     EXPECT_EQ(decoded.end, on_a_boundary ? XEB_E_HANDLE_EOF : XEB_E_INVALID_DATA);
   }
 }
@@ -177,7 +180,7 @@ TEST(BusMessageTest, OperationsOutsideTheirPhaseAreRefused) {
   EXPECT_EQ(s->StreamBytes("a", -1), E_INVALIDARG);
   EXPECT_EQ(s->StreamBytes(nullptr, 1), E_INVALIDARG);
   EXPECT_EQ(Finish(s.streamer.get()), Bytes({0x01}));  // the refused writes left nothing
-  EXPECT_EQ(s->StreamInteger(1), E_UNEXPECTED);         // the buffer was handed over
+  EXPECT_EQ(s->StreamInteger(1), E_UNEXPECTED);        // the buffer was handed over
 }
 
 TEST(BusMessageTest, ABufferNotHandedOverIsDroppedWithItsMessage) {

@@ -73,10 +73,25 @@ TEST_F(StreamStringTest, TextsAndListsStreamAsTheyAre) {
   const Case cases[] = {
       {"no integers", XEBUnicodeString("plan"), {}, {"2", "4", "'plan'"}},
       // Five characters, seven bytes: the count is the byte count.
-      {"outside ASCII", XEBUnicodeString("Gr\xC3\xB6\xC3\x9F" "e"), {1}, {"2", "7", "'Gr\xC3\xB6\xC3\x9F" "e'", "1"}},
-      {"a pair of surrogates", XEBUnicodeString::FromUtf16(u"\U0001D11E"), {}, {"2", "4", "'\xF0\x9D\x84\x9E'"}},
-      {"a lone surrogate", XEBUnicodeString::FromUtf16(u"a\xD800"), {}, {"2", "4", "'a\xEF\xBF\xBD'"}},
-      {"negative integers", XEBUnicodeString("x"), {-5, INT_MIN, 0, INT_MAX},
+      {"outside ASCII",
+       XEBUnicodeString("Gr\xC3\xB6\xC3\x9F"
+                        "e"),
+       {1},
+       {"2", "7",
+        "'Gr\xC3\xB6\xC3\x9F"
+        "e'",
+        "1"}},
+      {"a pair of surrogates",
+       XEBUnicodeString::FromUtf16(u"\U0001D11E"),
+       {},
+       {"2", "4", "'\xF0\x9D\x84\x9E'"}},
+      {"a lone surrogate",
+       XEBUnicodeString::FromUtf16(u"a\xD800"),
+       {},
+       {"2", "4", "'a\xEF\xBF\xBD'"}},
+      {"negative integers",
+       XEBUnicodeString("x"),
+       {-5, INT_MIN, 0, INT_MAX},
        {"2", "1", "'x'", "-5", std::to_string(INT_MIN), "0", std::to_string(INT_MAX)}},
   };
   for (const Case& c : cases) {
@@ -117,10 +132,24 @@ TEST_F(StreamStringTest, FaultsEndTheWritingAndTheBufferIsStillHandedOver) {
       {"the 2 fails", false, false, false, 1, failure, true, {}, 1},
       {"the count fails", false, false, false, 2, failure, true, {"2"}, 2},
       {"the bytes fail", false, false, false, 3, failure, true, {"2", "3"}, 3},
-      {"the third of five integers fails", false, false, false, 6, failure, true,
-       {"2", "3", "'abc'", "10", "20"}, 6},
-      {"the last integer fails", false, false, false, 8, failure, true,
-       {"2", "3", "'abc'", "10", "20", "30", "40"}, 8},
+      {"the third of five integers fails",
+       false,
+       false,
+       false,
+       6,
+       failure,
+       true,
+       {"2", "3", "'abc'", "10", "20"},
+       6},
+      {"the last integer fails",
+       false,
+       false,
+       false,
+       8,
+       failure,
+       true,
+       {"2", "3", "'abc'", "10", "20", "30", "40"},
+       8},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -157,12 +186,8 @@ TEST(TextBufferSizeTest, RefusesALengthWhoseSizeWouldNotFitAnInt) {
     std::size_t size;
   };
   const Case cases[] = {
-      {1, true, 5},
-      {3, true, 13},
-      {536870911, true, 2147483645u},
-      {536870912, false, 0},
-      {INT_MAX / 2, false, 0},
-      {INT_MAX, false, 0},
+      {1, true, 5},          {3, true, 13},           {536870911, true, 2147483645u},
+      {536870912, false, 0}, {INT_MAX / 2, false, 0}, {INT_MAX, false, 0},
       {-1, false, 0},
   };
   for (const Case& c : cases) {

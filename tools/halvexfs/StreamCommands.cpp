@@ -57,10 +57,11 @@ std::string ShowBytes(const char* bytes, int count) {
   bool printable = true;
   for (std::size_t i = 0; i < text.size() && printable;) {
     const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2
-                                     : lead >= 0xE0 && lead < 0xF0  ? 3
-                                     : lead >= 0xF0 && lead < 0xF5  ? 4
-                                                                    : 0;
+    std::size_t length = lead < 0x80                   ? 1
+                         : lead >= 0xC2 && lead < 0xE0 ? 2
+                         : lead >= 0xE0 && lead < 0xF0 ? 3
+                         : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                       : 0;
     if (length == 0 || i + length > text.size() || (length == 1 && (lead < 0x20 || lead == 0x7F))) {
       printable = false;
       break;
