@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "HalvexFileServices.h"
@@ -175,6 +176,29 @@ TEST_F(StreamStringTest, NoTextBufferIsMadeWhenTheFirstWriteFails) {
   const Call call = Stream(XEBUnicodeString("abc"), {1});
   EXPECT_EQ(call.result, bus.failure);
   EXPECT_EQ(bus.log, (Values{"streamer", "value 5", "free streamer"}));
+}
+
+TEST(StreamStringThreadsTest, ConcurrentCallsEachStreamTheirOwnValues) {
+  std::vector<std::thread> threads;
+  std::vector<int> wrong(8, 0);
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([t, &wrong] {
+      for (int i = 0; i < 200; ++i) {
+        XEBUnicodeString text(("thread" + std::to_string(t)).c_str());
+        XEBRawCollint values{t, i};
+        int size = 0;
+        char* buffer = nullptr;
+        if (HalvexFileServices::StreamString(text, values, size, buffer) != S_OK) ++wrong[t];
+        const hfs_test::Decoded decoded = hfs_test::Decode(buffer, size);
+        XEBBBReleaseBuffer(buffer);
+        const Values expected{"2", "7", "'thread" + std::to_string(t) + "'", std::to_string(t),
+                              std::to_string(i)};
+        if (decoded.values != expected) ++wrong[t];
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong, std::vector<int>(8, 0));
 }
 
 // 4 x length + 1 must fit an int; a text of 536,870,912 characters (1 GiB of
