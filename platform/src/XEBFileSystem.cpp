@@ -67,6 +67,15 @@ HRESULT XEBRemoveDirectoryBeneath(const XEBUnicodeString& base, const XEBUnicode
   return xeb::Current<xeb::FileSystem>().RemoveDirectoryBeneath(base, relative);
 }
 
+HRESULT XEBCreateDirectoryBeneath(const XEBUnicodeString& base, const XEBUnicodeString& relative,
+                                  int is_private) {
+  return xeb::Current<xeb::FileSystem>().MakeDirectoryBeneath(base, relative, is_private);
+}
+
+bool XEBIsRootOrHomeFolder(const XEBUnicodeString& folder) {
+  return xeb::Current<xeb::FileSystem>().IsRootOrHomeFolder(folder);
+}
+
 HRESULT XEBGetTempDirectory(XEBUnicodeString** path) {
   if (path == nullptr) return E_INVALIDARG;
   XEBUnicodeString* temp = nullptr;

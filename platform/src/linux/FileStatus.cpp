@@ -17,7 +17,7 @@
 
 #include "NarrowPath.h"
 #include "RealServices.h"
-#include "posix/PosixError.h"
+#include "linux/PosixError.h"
 
 namespace xeb {
 namespace {
