@@ -144,6 +144,21 @@ inline HRESULT XEBFileAccess(const XEBUnicodeString* path, int mode, int flags) 
 // ---------------------------------------------------------------------------
 // Folders
 
+// ERROR_DIRECTORY as a result code: something is at the path, but it is not
+// a folder.
+#define XEB_E_NOT_A_FOLDER ((HRESULT)0x8007010BL)
+
+// Whether the current user may create entries in the folder at path, asked
+// with the effective identity. S_OK when allowed; otherwise the reason:
+// ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND when nothing is there,
+// XEB_E_NOT_A_FOLDER when it is no folder, ERROR_ACCESS_DENIED when refused,
+// ERROR_WRITE_PROTECT on a read-only file system. A final link is followed.
+// POSIX: faccessat(W_OK | X_OK, AT_EACCESS), so the superuser is allowed
+// where the kernel would let it create. Windows: the folder's attributes,
+// then a trial creation of a file that is deleted when closed.
+XEBPLATFORM_API HRESULT XEBMayCreateIn(const XEBUnicodeString& path);
+
+
 // Creates one folder whose parent exists. On POSIX the folder gets mode 0700
 // when private is non-zero, else 0777 less the umask. A folder that is
 // already there fails with 0x800700B7 (ERROR_ALREADY_EXISTS).

@@ -264,6 +264,59 @@ TEST_F(FileSystemTest, AccessIsRefusedByTheFileMode) {
   }
 }
 
+int CheckNobodyMayCreateOnlyInTheOpenFolder(const std::string& folder) {
+  if (access(folder.c_str(), X_OK) != 0) return kFolderUnreachable;
+  if (XEBMayCreateIn(XEBUnicodeString((folder + "/open").c_str())) != S_OK) return 1;
+  if (XEBMayCreateIn(XEBUnicodeString((folder + "/closed").c_str())) != kAccessDenied) return 2;
+  // Write permission without search permission lets nothing be made either.
+  if (XEBMayCreateIn(XEBUnicodeString((folder + "/write-only").c_str())) != kAccessDenied) {
+    return 3;
+  }
+  return 0;
+}
+
+TEST_F(FileSystemTest, MayCreateInTellsWhatStandsInTheWay) {
+  fs::create_directory(Path("folder"));
+  WriteFile(Path("file"));
+  ASSERT_EQ(symlink("folder", Path("link-to-folder").c_str()), 0);
+  ASSERT_EQ(symlink("missing", Path("dangling").c_str()), 0);
+  const struct {
+    const char* name;
+    HRESULT expected;
+  } cases[] = {
+      {"folder", S_OK},
+      {"link-to-folder", S_OK},
+      {"missing", kFileNotFound},
+      {"dangling", kFileNotFound},
+      {"file", XEB_E_NOT_A_FOLDER},
+      {"file/below", kPathNotFound},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(XEBMayCreateIn(UPath(c.name)), c.expected);
+  }
+  const XEBUnicodeString cut = XEBUnicodeString::FromUtf16(UPath("folder").Utf16() + u'\0' + u"x");
+  EXPECT_EQ(XEBMayCreateIn(cut), E_INVALIDARG);
+  EXPECT_EQ(XEBMayCreateIn("/proc/self/fd/0/x"), kPathNotFound);
+
+  // The folder's mode decides for anyone but the superuser: ask as nobody.
+  fs::create_directory(Path("open"));
+  fs::create_directory(Path("closed"));
+  fs::create_directory(Path("write-only"));
+  ASSERT_EQ(chmod(Path("open").c_str(), 0777), 0);
+  ASSERT_EQ(chmod(Path("closed").c_str(), 0555), 0);
+  ASSERT_EQ(chmod(Path("write-only").c_str(), 0666), 0);
+  if (geteuid() == 0) {
+    ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
+    const int failed =
+        RunAsNobody(CheckNobodyMayCreateOnlyInTheOpenFolder, dir_.path().string());
+    if (failed == kFolderUnreachable) GTEST_SKIP() << "nobody cannot reach " << dir_.path();
+    EXPECT_EQ(failed, 0);
+  } else {
+    EXPECT_EQ(CheckNobodyMayCreateOnlyInTheOpenFolder(dir_.path().string()), 0);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Folders
 

@@ -102,6 +102,37 @@ TEST_F(WindowsFileSystemTest, TheReadOnlyAttributeRefusesWriteAccess) {
   EXPECT_EQ(fs().FileAccess(Path(file), XEB_ACCESS_READ, 1), E_INVALIDARG);
 }
 
+TEST_F(WindowsFileSystemTest, MayCreateInLeavesNothingBehind) {
+  const std::wstring folder = At(L"folder");
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  // A folder's read-only attribute does not stop creation in it.
+  MakeReadOnly(folder);
+  WriteFile(At(L"file.txt"));
+  const struct {
+    std::wstring path;
+    HRESULT expected;
+  } cases[] = {
+      {folder, S_OK},
+      {folder + L"\\", S_OK},
+      {At(L"missing"), kFileNotFound},
+      {At(L"file.txt"), XEB_E_NOT_A_FOLDER},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.path.begin(), c.path.end()));
+    EXPECT_EQ(fs().MayCreateIn(Path(c.path)), c.expected);
+  }
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  int entries = 0;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") ++entries;
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  EXPECT_EQ(entries, 0) << "the trial file stayed";
+}
+
 TEST_F(WindowsFileSystemTest, TheShortRecordRefusesFilesOfTwoGibibytesOrMore) {
   struct Case {
     const wchar_t* name;

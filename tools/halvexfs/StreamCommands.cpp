@@ -1,7 +1,6 @@
 // halvexfs stream: a text and integers packed into a bus message's buffer,
 // and a buffer read back value by value.
 #include <cctype>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -74,28 +73,30 @@ std::string ShowBytes(const char* bytes, int count) {
   return printable ? "\"" + text + "\"" : "hex " + ToHex(bytes, count);
 }
 
-// Reads buffer value by value into a table; the result of what ended the
-// reading, XEB_E_HANDLE_EOF after the last value.
-HRESULT DecodeInto(const char* buffer, int size, Table& table) {
+// Reads buffer value by value into table; the result of what ended the
+// reading, XEB_E_HANDLE_EOF after the last value, and in index the number of
+// the value it stopped at.
+HRESULT DecodeInto(const char* buffer, int size, Table& table, int& index) {
   XEBBBMessage* message = new XEBBBMessage;
   XEBIBBStreamer_var streamer(message);
   if (message != nullptr) message->Release();
+  index = 1;
   if (!streamer) return E_OUTOFMEMORY;
   HRESULT hr = streamer->BeginUnstreaming(buffer, size);
-  for (int index = 1; SUCCEEDED(hr); ++index) {
+  for (; SUCCEEDED(hr); ++index) {
     int kind = 0;
     hr = streamer->NextValueKind(kind);
     if (FAILED(hr)) break;
     if (kind == XEBBBIntegerValue) {
       int value = 0;
       hr = streamer->UnstreamInteger(value);
-      if (SUCCEEDED(hr)) table.Row({std::to_string(index), "integer", std::to_string(value)});
+      if (SUCCEEDED(hr)) table.Row({Cell::Number(index), "integer", Cell::Number(value)});
     } else {
       const char* bytes = nullptr;
       int count = 0;
       hr = streamer->UnstreamBytes(bytes, count);
       if (SUCCEEDED(hr)) {
-        table.Row({std::to_string(index), "bytes (" + std::to_string(count) + ")",
+        table.Row({Cell::Number(index), "bytes (" + std::to_string(count) + ")",
                    ShowBytes(bytes, count)});
       }
     }
@@ -103,13 +104,22 @@ HRESULT DecodeInto(const char* buffer, int size, Table& table) {
   return hr;
 }
 
-// Prints the values of buffer; a buffer that is not one of the format is
-// told as a failure after the values read before the damage.
-void PrintDecoded(Tool& tool, const std::string& command, const char* buffer, int size) {
+// One table in every style: the whole buffer first (when shown), then its
+// values; a buffer that is not one of the format is told as a failure after
+// the values read before the damage.
+void PrintBuffer(Tool& tool, const std::string& command, const char* buffer, int size,
+                 bool show_buffer) {
   Table table({"value", "kind", "content"});
-  const HRESULT hr = DecodeInto(buffer, size, table);
+  if (show_buffer) {
+    table.Row({Cell::None(), "buffer (" + std::to_string(size) + " bytes)", ToHex(buffer, size)});
+  }
+  int index = 0;
+  const HRESULT hr = DecodeInto(buffer, size, table, index);
   table.Print(tool);
-  if (hr != XEB_E_HANDLE_EOF) tool.Report(command, hr);
+  if (hr == XEB_E_HANDLE_EOF) return;
+  tool.Report(command, hr,
+              index == 1 ? "not a bus message's buffer"
+                         : "cannot read value " + std::to_string(index) + " of the buffer");
 }
 
 }  // namespace
@@ -120,8 +130,8 @@ void AddStreamCommands(CLI::App& app, Tool& tool) {
   static std::string decode_hex;
   CLI::App* stream = app.add_subcommand(
       "stream",
-      "Pack TEXT and the integers into a bus message's buffer: the buffer as hex, then read back "
-      "value by value");
+      "Pack TEXT and the integers into a bus message's buffer: the buffer as hex, then its "
+      "values read back");
   CLI::Option* text_option = stream->add_option("TEXT", text, "the text to stream");
   stream->add_option("INT", values, "the integers streamed after the text, in order");
   CLI::Option* decode = stream->add_option(
@@ -131,10 +141,10 @@ void AddStreamCommands(CLI::App& app, Tool& tool) {
     if (decode->count() > 0) {
       std::string bytes;
       if (!FromHex(decode_hex, bytes)) {
-        tool.Fail("stream --decode", "not hexadecimal bytes: " + decode_hex);
+        tool.Fail("stream --decode", "not hexadecimal bytes: " + Quote(decode_hex));
         return;
       }
-      PrintDecoded(tool, "stream --decode", bytes.data(), static_cast<int>(bytes.size()));
+      PrintBuffer(tool, "stream --decode", bytes.data(), static_cast<int>(bytes.size()), false);
       return;
     }
     if (text_option->count() == 0) {
@@ -148,11 +158,10 @@ void AddStreamCommands(CLI::App& app, Tool& tool) {
     char* buffer = nullptr;
     const HRESULT hr = HalvexFileServices::StreamString(streamed, list, size, buffer);
     if (buffer != nullptr) {
-      std::cout << ToHex(buffer, size) << "\n";
-      PrintDecoded(tool, "stream", buffer, size);
+      PrintBuffer(tool, "stream", buffer, size, true);
       XEBBBReleaseBuffer(buffer);
     }
-    tool.Report("stream", hr);
+    tool.Report("stream", hr, "cannot stream " + Quote(text));
   });
 }
 
