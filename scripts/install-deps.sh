@@ -8,6 +8,7 @@ want=${1:-test}
 # to the plain build as well.
 packages=(cmake ninja-build g++ libcli11-dev googletest)
 packages+=(nlohmann-json3-dev)  # the JSON output of halvexfs
+packages+=(libgtest-dev)  # GoogleTest's package for native builds (the cross build compiles googletest's sources)
 if [[ $want == test ]]; then
   packages+=(libbenchmark-dev clang libclang-rt-14-dev pkg-config)
   # The Windows build and the Wine that runs its tests.

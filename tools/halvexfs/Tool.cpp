@@ -12,55 +12,11 @@ namespace halvexfs {
 
 namespace {
 
-struct KnownResult {
-  HRESULT code;
-  const char* name;
-  const char* words;
-};
-
-// The codes the services and the platform give, with what they mean.
-constexpr KnownResult kKnownResults[] = {
-    {S_OK, "S_OK", "success"},
-    {S_FALSE, "S_FALSE", "success with a negative answer"},
-    {E_FAIL, "E_FAIL", "the operation failed"},
-    {E_INVALIDARG, "E_INVALIDARG", "an input was refused"},
-    {E_OUTOFMEMORY, "E_OUTOFMEMORY", "memory could not be obtained"},
-    {XEB_E_BUFFER_OVERFLOW, "ERROR_BUFFER_OVERFLOW",
-     "the file's status does not fit the short status record"},
-    {static_cast<HRESULT>(0x80070002L), "ERROR_FILE_NOT_FOUND", "no such file or folder"},
-    {static_cast<HRESULT>(0x80070003L), "ERROR_PATH_NOT_FOUND",
-     "a folder on the path does not exist"},
-    {static_cast<HRESULT>(0x80070005L), "ERROR_ACCESS_DENIED", "access is denied"},
-    {static_cast<HRESULT>(0x80070013L), "ERROR_WRITE_PROTECT", "the file system is read-only"},
-    {static_cast<HRESULT>(0x80070070L), "ERROR_DISK_FULL", "no space is left on the device"},
-    {static_cast<HRESULT>(0x8007007AL), "ERROR_INSUFFICIENT_BUFFER",
-     "a name does not fit the buffer"},
-    {static_cast<HRESULT>(0x8007007BL), "ERROR_INVALID_NAME", "the name is not valid"},
-    {static_cast<HRESULT>(0x80070091L), "ERROR_DIR_NOT_EMPTY", "the folder is not empty"},
-    {static_cast<HRESULT>(0x800700B7L), "ERROR_ALREADY_EXISTS", "it exists already"},
-    {static_cast<HRESULT>(0x800700CEL), "ERROR_FILENAME_EXCED_RANGE", "the name is too long"},
-    {XEB_E_NOT_A_FOLDER, "ERROR_DIRECTORY", "not a folder"},
-    {XEB_E_INVALID_DATA, "ERROR_INVALID_DATA", "the data is damaged or not of the expected format"},
-    {XEB_E_HANDLE_EOF, "ERROR_HANDLE_EOF", "the end was reached"},
-    {XEB_E_DATATYPE_MISMATCH, "ERROR_DATATYPE_MISMATCH", "the value is of another kind"},
-};
-
-const KnownResult* Find(HRESULT hr) {
-  for (const KnownResult& known : kKnownResults) {
-    if (known.code == hr) return &known;
-  }
-  return nullptr;
-}
-
 std::string Hex(HRESULT hr) {
   char hex[16];
   std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(hr));
   return hex;
 }
-
-constexpr HRESULT kFileNotFound = static_cast<HRESULT>(0x80070002L);
-constexpr HRESULT kPathNotFound = static_cast<HRESULT>(0x80070003L);
-constexpr HRESULT kInvalidName = static_cast<HRESULT>(0x8007007BL);
 
 void Tell(const std::string& command, const std::string& what) {
   std::cout.flush();
@@ -70,12 +26,12 @@ void Tell(const std::string& command, const std::string& what) {
 }  // namespace
 
 std::string ResultName(HRESULT hr) {
-  const KnownResult* known = Find(hr);
+  const XEBResultName* known = XEBFindResultName(hr);
   return known != nullptr ? known->name : Hex(hr);
 }
 
 std::string ResultWords(HRESULT hr) {
-  if (const KnownResult* known = Find(hr)) return known->words;
+  if (const XEBResultName* known = XEBFindResultName(hr)) return known->words;
   // Codes of the form 0x8007xxxx carry an operating-system error number.
   if ((static_cast<unsigned>(hr) & 0xFFFF0000u) == 0x80070000u) {
     return "system error " + std::to_string(static_cast<unsigned>(hr) & 0xFFFFu);
@@ -95,8 +51,8 @@ std::string Reason(HRESULT hr) { return ResultWords(hr) + CodeTail(hr); }
 std::string Explain(const std::string& path, HRESULT hr) {
   // Codes that say only that the path would not do; Windows answers a file
   // opened as a folder with ERROR_INVALID_NAME, and an empty path too.
-  if (hr != kFileNotFound && hr != kPathNotFound && hr != kInvalidName &&
-      hr != XEB_E_NOT_A_FOLDER) {
+  if (hr != XEB_E_FILE_NOT_FOUND && hr != XEB_E_PATH_NOT_FOUND && hr != XEB_E_INVALID_NAME &&
+      hr != XEB_E_DIRECTORY) {
     return Reason(hr);
   }
   const std::string code = CodeTail(hr);

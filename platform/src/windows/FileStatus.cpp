@@ -189,7 +189,7 @@ HRESULT RealFileSystem::FileStat(const XEBUnicodeString& path, struct stat& reco
   XEBStat64 full{};
   const HRESULT hr = StatPath(path, full, flags == kFollowFinalLink);
   if (FAILED(hr)) return hr;
-  if (const int error = ToShort(full, record); error != 0) return win::ResultFromErrno(error);
+  if (const int error = ToShort(full, record); error != 0) return ResultFromErrno(error);
   return S_OK;
 }
 
@@ -221,7 +221,7 @@ HRESULT RealFileSystem::FileAccess(const XEBUnicodeString& path, int mode, int f
   // As the runtime's _waccess: write access is refused to anything with the
   // read-only attribute, whoever asks.
   if ((mode & XEB_ACCESS_WRITE) != 0 && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-    return win::kAccessDenied;
+    return XEB_E_ACCESS_DENIED;
   }
   return S_OK;
 }
@@ -231,7 +231,7 @@ HRESULT RealFileSystem::MayCreateIn(const XEBUnicodeString& path) {
   if (!wide.ok()) return E_INVALIDARG;
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return StatusFailure(GetLastError());
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return XEB_E_NOT_A_FOLDER;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return XEB_E_DIRECTORY;
   // The read-only attribute of a folder does not stop creation in it, and
   // the access lists decide the rest: only a trial creation tells. The trial
   // file is deleted by the system when its handle closes.
