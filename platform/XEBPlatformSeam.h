@@ -8,4 +8,5 @@
 #include "platform/XEBEnvironmentSeam.h"
 #include "platform/XEBFileSystemSeam.h"
 #include "platform/XEBIdentifiersSeam.h"
+#include "platform/XEBPreferenceSeam.h"
 #include "platform/XEBSeam.h"

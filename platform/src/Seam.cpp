@@ -25,6 +25,7 @@ template <> struct RealImplementation<Environment> { using type = RealEnvironmen
 template <> struct RealImplementation<Clock> { using type = RealClock; };
 template <> struct RealImplementation<Catalog> { using type = RealCatalog; };
 template <> struct RealImplementation<Identifiers> { using type = RealIdentifiers; };
+template <> struct RealImplementation<PreferenceStore> { using type = RealPreferenceStore; };
 template <> struct RealImplementation<Components> { using type = RealComponents; };
 template <> struct RealImplementation<Bus> { using type = RealBus; };
 
@@ -59,6 +60,7 @@ template class ServiceSlot<Environment>;
 template class ServiceSlot<Clock>;
 template class ServiceSlot<Catalog>;
 template class ServiceSlot<Identifiers>;
+template class ServiceSlot<PreferenceStore>;
 template class ServiceSlot<Components>;
 template class ServiceSlot<Bus>;
 
@@ -67,6 +69,7 @@ Environment::~Environment() = default;
 Clock::~Clock() = default;
 Catalog::~Catalog() = default;
 Identifiers::~Identifiers() = default;
+PreferenceStore::~PreferenceStore() = default;
 Components::~Components() = default;
 Bus::~Bus() = default;
 

@@ -24,10 +24,7 @@ set(pending
   HalvexMorlaDLNameServices::GetRealNameIfDLName
   HalvexMorlaDLNameServices::GetRealPathfromDLName
   HalvexMorlaDLNameServices::SetDLNameForPath
-  HalvexMorlaDLNameServices::SetReportLocationDLName
-  # Exchange preferences.
-  HalvexPreferenceFileServices::ReadPreferenceFile
-  HalvexPreferenceFileServices::SaveToPreferenceFile)
+  HalvexMorlaDLNameServices::SetReportLocationDLName)
 
 set(problems)
 macro(problem text)

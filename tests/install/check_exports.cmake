@@ -60,6 +60,11 @@ foreach(operation
     "_createFolders(XEBUnicodeString&)")
   list(APPEND expected "HalvexFileServices::${operation}")
 endforeach()
+foreach(operation
+    "ReadPreferenceFile(ExchangeModeType, XEBUnicodeString**&, int&, XEBUnicodeString&)"
+    "SaveToPreferenceFile(ExchangeModeType, XEBListValXEBUnicodeString&, XEBUnicodeString&)")
+  list(APPEND expected "HalvexPreferenceFileServices::${operation}")
+endforeach()
 foreach(class HalvexMorlaDLNameServices HalvexFileServices HalvexPreferenceFileServices)
   list(APPEND expected "${class}::operator=(${class} const&)" "${class}::operator=(${class}&&)")
 endforeach()
