@@ -1,8 +1,10 @@
 // Every family of the seam (XEBSeam.h), for code that fakes several.
 #pragma once
 
+#include "platform/XEBBusSeam.h"
 #include "platform/XEBCatalogSeam.h"
 #include "platform/XEBClockSeam.h"
+#include "platform/XEBComponentsSeam.h"
 #include "platform/XEBEnvironmentSeam.h"
 #include "platform/XEBFileSystemSeam.h"
 #include "platform/XEBIdentifiersSeam.h"

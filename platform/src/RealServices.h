@@ -66,6 +66,23 @@ class RealCatalog final : public Catalog {
   bool Lookup(const char* catalog, const char* key, std::string& text) override;
 };
 
+// Portable (XEBBaseUnknown.cpp): the process's heap.
+class RealComponents final : public Components {
+ public:
+  void* AllocateComponent(std::size_t size) override;
+  void FreeComponent(void* storage) override;
+};
+
+// Portable (XEBBBMessage.cpp): the process's heap.
+class RealBus final : public Bus {
+ public:
+  void* AllocateStreamer(std::size_t size) override;
+  void FreeStreamer(void* storage) override;
+  char* AllocateBuffer(std::size_t size) override;
+  void ReleaseBuffer(char* buffer) override;
+  HRESULT Extend(BusBuffer& buffer, std::size_t count, char*& room) override;
+};
+
 // Portable (PreferenceStore.cpp): every repository in one SQLite store in the
 // settings folder, one object per name for the life of the process.
 class SqliteRepository;

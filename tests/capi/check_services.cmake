@@ -24,9 +24,7 @@ set(pending
   HalvexMorlaDLNameServices::GetRealNameIfDLName
   HalvexMorlaDLNameServices::GetRealPathfromDLName
   HalvexMorlaDLNameServices::SetDLNameForPath
-  HalvexMorlaDLNameServices::SetReportLocationDLName
-  # Message bus.
-  HalvexFileServices::StreamString)
+  HalvexMorlaDLNameServices::SetReportLocationDLName)
 
 set(problems)
 macro(problem text)
