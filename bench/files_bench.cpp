@@ -294,7 +294,8 @@ const Checked& Check(const std::string& contender, const std::string& folder, lo
     listed = ListOnce(contender, folder, prt_only);
     allocations = allocation_count.value();
   }
-  checked.allocs_per_name = listed > 0 ? static_cast<double>(allocations) / static_cast<double>(listed) : 0;
+  checked.allocs_per_name =
+      listed > 0 ? static_cast<double>(allocations) / static_cast<double>(listed) : 0;
   return done.emplace(key, checked).first->second;
 }
 
@@ -463,7 +464,8 @@ class Launcher {
 // Debian's Python, not a wrapper in front of another one that PATH may name
 // first (a version manager's shim adds its own start-up to every run).
 std::string Python() {
-  return Env("HFS_BENCH_PYTHON", access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3");
+  return Env("HFS_BENCH_PYTHON",
+             access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3");
 }
 
 // The command of a process contender; print asks for the names on stdout.
@@ -547,7 +549,8 @@ int ListChild(const std::string& contender, const std::string& folder, bool prin
 std::vector<std::string> StatPaths() {
   const std::string folder = Folder(Sites()[0].root, kStatPaths);
   std::vector<std::string> paths;
-  for (long i = 0; i < kStatPaths; ++i) paths.push_back(folder + "/" + hfs_test::ListingEntryName(i));
+  for (long i = 0; i < kStatPaths; ++i)
+    paths.push_back(folder + "/" + hfs_test::ListingEntryName(i));
   return paths;
 }
 
@@ -611,7 +614,7 @@ void Register() {
                                     "GetFileNames"};
   const char* const kFiltered[] = {"directory_iterator", "GetFileNames"};
   const char* const kProcesses[] = {"getdents64", "readdir-u16string", "GetFileNames",
-                                    "os.listdir", "os.scandir", "halvexfs-ls",
+                                    "os.listdir", "os.scandir",        "halvexfs-ls",
                                     "ls-f",       "python3-startup",   "empty-process"};
   for (const Site& site : Sites()) {
     for (const long count : kSizes) {
@@ -619,8 +622,8 @@ void Register() {
       const std::string folder = Folder(site.root, count);
       const std::string where = "/" + site.label + "/" + std::to_string(count);
       for (const char* c : kInProcess) {
-        benchmark::RegisterBenchmark(("list/" + std::string(c) + where).c_str(), BM_List, c,
-                                     folder, count, false)
+        benchmark::RegisterBenchmark(("list/" + std::string(c) + where).c_str(), BM_List, c, folder,
+                                     count, false)
             ->Unit(benchmark::kMillisecond);
       }
       for (const char* c : kFiltered) {
@@ -629,8 +632,8 @@ void Register() {
             ->Unit(benchmark::kMillisecond);
       }
       for (const char* c : kProcesses) {
-        benchmark::RegisterBenchmark(("process/" + std::string(c) + where).c_str(), BM_Process,
-                                     c, folder, count)
+        benchmark::RegisterBenchmark(("process/" + std::string(c) + where).c_str(), BM_Process, c,
+                                     folder, count)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
       }

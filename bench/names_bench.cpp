@@ -167,7 +167,8 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   // Built before any timing; the hand-written peer must answer as the service.
   for (XEBUnicodeString& name : Names()) {
-    if (HandWrittenExtension(name.Utf16()) != HalvexFileServices::GetFileExtension(name, 1).Utf16()) {
+    if (HandWrittenExtension(name.Utf16()) !=
+        HalvexFileServices::GetFileExtension(name, 1).Utf16()) {
       std::cerr << "the hand-written extension differs for " << name.ConvertToChar() << "\n";
       return 1;
     }

@@ -112,8 +112,7 @@ void CheckBytes(std::string_view bytes, const std::u16string& in) {
     XEBListValXEBUnicodeString texts;
     texts.Append(XEBUnicodeString::FromUtf16(other));
     const hfs::ExtensionFilter filter(texts);
-    Require(filter.Lists(bytes) == (other == extension), "the byte filter decides as the text",
-            in);
+    Require(filter.Lists(bytes) == (other == extension), "the byte filter decides as the text", in);
   }
   XEBListValXEBUnicodeString texts;
   texts.Append(XEBUnicodeString::FromUtf16(in));

@@ -425,7 +425,8 @@ class SqliteRepository final : public XEBSysPreferenceRepository {
     Values written;
     written.texts.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
-      written.texts.emplace_back(strings[i] != nullptr ? strings[i]->Utf16() : std::u16string_view());
+      written.texts.emplace_back(strings[i] != nullptr ? strings[i]->Utf16()
+                                                       : std::u16string_view());
     }
     return Keep(key, std::move(written));
   }

@@ -107,7 +107,8 @@ HRESULT XEBOpenDirectory(const XEBUnicodeString& path, XEBDirectory* dir) {
 HRESULT XEBReadDirectory(XEBDirectory* dir, char* buffer, std::size_t size, int* end,
                          std::size_t* length) {
   if (dir == nullptr || buffer == nullptr || end == nullptr) return E_INVALIDARG;
-  if (length == nullptr) return xeb::Current<xeb::FileSystem>().ReadDirectory(*dir, buffer, size, *end);
+  if (length == nullptr)
+    return xeb::Current<xeb::FileSystem>().ReadDirectory(*dir, buffer, size, *end);
   return xeb::Current<xeb::FileSystem>().ReadDirectoryEntry(*dir, buffer, size, *end, *length);
 }
 

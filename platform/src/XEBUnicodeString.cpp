@@ -148,7 +148,8 @@ char16_t* XEBUnicodeString::NewBlock(std::size_t size, std::uint32_t& capacity) 
   if (size > UINT32_MAX) throw std::length_error("XEBUnicodeString: text too long");
   // Half again the old capacity, so that a run of appends stays linear.
   const std::size_t old = Capacity();
-  const std::size_t grown = std::max<std::size_t>(size, std::min<std::size_t>(UINT32_MAX, old + old / 2));
+  const std::size_t grown =
+      std::max<std::size_t>(size, std::min<std::size_t>(UINT32_MAX, old + old / 2));
   capacity = static_cast<std::uint32_t>(grown);
   return static_cast<char16_t*>(::operator new(grown * sizeof(char16_t)));
 }
@@ -229,8 +230,8 @@ XEBUnicodeString XEBUnicodeString::Strip(XEBStripMode mode, const XEBUnicodeChar
   if (mode == XEBStripAll) {
     XEBUnicodeString kept;
     char16_t* out = kept.Reserve(units.size());
-    const char16_t* end = std::copy_if(units.begin(), units.end(), out,
-                                       [u](char16_t x) { return x != u; });
+    const char16_t* end =
+        std::copy_if(units.begin(), units.end(), out, [u](char16_t x) { return x != u; });
     kept.size_ = static_cast<std::uint32_t>(end - out);
     return kept;
   }

@@ -38,8 +38,9 @@ XEBUnicodeString HalvexFileServices::GetFileExtension(XEBUnicodeString& path,
   if (start < 0) return XEBUnicodeString();
   // Only the value 1 asks for the version suffix; 2 or 255 do not. The span
   // lies inside the text, so it needs no cutting to it.
-  return XEBUnicodeString::FromUtf16(path.Utf16Data() + start,
-                                     static_cast<std::size_t>(with_version == 1 ? size - start : length));
+  return XEBUnicodeString::FromUtf16(
+      path.Utf16Data() + start,
+      static_cast<std::size_t>(with_version == 1 ? size - start : length));
 }
 
 XEBUnicodeString HalvexFileServices::GetFileGenericExtension(XEBUnicodeString& path) {

@@ -26,8 +26,8 @@ std::u16string TextExtension(const XEBUnicodeString& name) {
   int start = -1, length = 0;
   hfs::FindExtensionSpan(name, start, length);
   if (start < 0) return {};
-  return std::u16string(name.Utf16().substr(static_cast<std::size_t>(start),
-                                            static_cast<std::size_t>(length)));
+  return std::u16string(
+      name.Utf16().substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length)));
 }
 
 XEBListValXEBUnicodeString Texts(const std::vector<std::u16string>& units) {
@@ -52,6 +52,7 @@ const std::vector<std::vector<std::u16string>> kFilters = {
 // Names that the bytes make awkward: broken and cut sequences before and
 // after the dot, surrogates written as bytes, four-byte characters, dots and
 // separators only.
+// clang-format off
 const std::vector<std::string> kByteCases = {
     "", ".", "..", "...", "a.", ".prt", "name..3", "model.prt.3", "model.3", "a.dir/readme",
     "a.dir\\x.prt.2", "x/.prt", "caf\xE9.txt", "x.caf\xE9", "x.\xE9", "\xE9.prt.1", "x.\xC3",
@@ -60,6 +61,7 @@ const std::vector<std::string> kByteCases = {
     "x.\xF0\x9F\x93\x84", "x.\xF0\x9F\x93", "x.\xF4\x90\x80\x80", "x.\xC0\xAE", "x.\xFF*3",
     "x.prt.3*", "x.prt.*", "x.prt.\xEF\xBC\x93", "\x80\x80.\x80", "\xFF\xFE broken.bin",
 };
+// clang-format on
 
 class ByteRuleChecker {
  public:

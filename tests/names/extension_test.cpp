@@ -90,7 +90,8 @@ TEST(ExtensionSpanTest, AgreesWithThePortableScan) {
   const char16_t alphabet[] = {u'a', u'.', u'/', u'\\', u'1', u'*', u'\xE9', u'\x8030'};
   std::mt19937 random(7);
   std::vector<std::u16string> names;
-  for (const ExtensionCase& c : kExtensionCases) names.emplace_back(XEBUnicodeString(c.name).Utf16());
+  for (const ExtensionCase& c : kExtensionCases)
+    names.emplace_back(XEBUnicodeString(c.name).Utf16());
   for (int i = 0; i < 200000; ++i) {
     std::u16string name(random() % 21, u'a');
     for (char16_t& unit : name) unit = alphabet[random() % std::size(alphabet)];

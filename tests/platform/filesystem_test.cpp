@@ -365,7 +365,8 @@ TEST_F(FileSystemTest, MayCreateInTellsWhatStandsInTheWay) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(XEBMayCreateIn(UPath(c.name)), c.expected);
   }
-  const XEBUnicodeString cut = XEBUnicodeString::FromUtf16(std::u16string(UPath("folder").Utf16()) + u'\0' + u"x");
+  const XEBUnicodeString cut =
+      XEBUnicodeString::FromUtf16(std::u16string(UPath("folder").Utf16()) + u'\0' + u"x");
   EXPECT_EQ(XEBMayCreateIn(cut), E_INVALIDARG);
 
 #if defined(_WIN32)

@@ -170,7 +170,7 @@ TEST(UnicodeStringStorageTest, CopiesAndMovesBetweenInlineAndHeapTexts) {
         EXPECT_EQ(moved.Utf16(), source);
         EXPECT_EQ(Bytes(moved), narrow);
         EXPECT_EQ(original.GetLengthInChar(), 0);  // NOLINT(bugprone-use-after-move)
-        original.Append(U16(target));  // a moved-from text is an empty, usable one
+        original.Append(U16(target));              // a moved-from text is an empty, usable one
         EXPECT_EQ(original.Utf16(), target);
         EXPECT_EQ(Bytes(original), Bytes(U16(target)));
       }
