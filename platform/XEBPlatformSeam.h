@@ -3,7 +3,10 @@
 
 #include "platform/XEBCatalogSeam.h"
 #include "platform/XEBClockSeam.h"
+#include "platform/XEBComponentsSeam.h"
+#include "platform/XEBDLNameSeam.h"
 #include "platform/XEBEnvironmentSeam.h"
 #include "platform/XEBFileSystemSeam.h"
 #include "platform/XEBIdentifiersSeam.h"
+#include "platform/XEBMemorySeam.h"
 #include "platform/XEBSeam.h"

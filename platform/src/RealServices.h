@@ -74,6 +74,21 @@ class RealCatalog final : public Catalog {
   bool Lookup(const char* catalog, const char* key, std::string& text) override;
 };
 
+// Portable (Memory.cpp): plain new and delete.
+class RealMemory final : public Memory {
+ public:
+  XEBUnicodeString* NewString(const XEBUnicodeString& value) override;
+  void DeleteString(XEBUnicodeString* string) override;
+  XEBUnicodeString** NewStringArray(unsigned int count) override;
+  void DeleteStringArray(XEBUnicodeString** array) override;
+};
+
+// Portable (Components.cpp): the table of known components.
+class RealComponents final : public Components {
+ public:
+  HRESULT InstantiateComponent(const char* name, const XEBIID& iid, void** object) override;
+};
+
 // Per operating system: the folder of the platform library itself, as narrow
 // text, so installed data is found relative to it; empty when unknown.
 std::string LibraryDirectory();

@@ -24,6 +24,9 @@ template <> struct RealImplementation<Environment> { using type = RealEnvironmen
 template <> struct RealImplementation<Clock> { using type = RealClock; };
 template <> struct RealImplementation<Catalog> { using type = RealCatalog; };
 template <> struct RealImplementation<Identifiers> { using type = RealIdentifiers; };
+template <> struct RealImplementation<Memory> { using type = RealMemory; };
+template <> struct RealImplementation<DLNameRegistry> { using type = LocalDLNameRegistry; };
+template <> struct RealImplementation<Components> { using type = RealComponents; };
 
 }  // namespace
 
@@ -51,11 +54,15 @@ template class ServiceSlot<Environment>;
 template class ServiceSlot<Clock>;
 template class ServiceSlot<Catalog>;
 template class ServiceSlot<Identifiers>;
+template class ServiceSlot<Memory>;
+template class ServiceSlot<DLNameRegistry>;
+template class ServiceSlot<Components>;
 
 FileSystem::~FileSystem() = default;
 Environment::~Environment() = default;
 Clock::~Clock() = default;
 Catalog::~Catalog() = default;
 Identifiers::~Identifiers() = default;
+Memory::~Memory() = default;
 
 }  // namespace xeb
