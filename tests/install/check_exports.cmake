@@ -1,5 +1,6 @@
 # Fails unless the library exports the marker under its plain C name, the
-# frame's services and the six assignment operators of the service classes.
+# frame's services, the eight DLName services and the six assignment
+# operators of the service classes.
 # A DLL (OBJDUMP and CXXFILT given) is read from its export table, each name
 # put in nm's form ("T name", demangled), so that one list serves both.
 if(OBJDUMP)
@@ -32,7 +33,15 @@ endif()
 set(expected
   "T TORVANE_QUIB2_INTERNAL_HalvexFileServices"
   "HalvexFileServices::SplitFolderAndFileName(XEBUnicodeString&, XEBUnicodeString&, XEBUnicodeString&)"
-  "HalvexFileServices::CreateFullPath(XEBUnicodeString&, XEBUnicodeString&, XEBUnicodeString&)")
+  "HalvexFileServices::CreateFullPath(XEBUnicodeString&, XEBUnicodeString&, XEBUnicodeString&)"
+  "HalvexMorlaDLNameServices::CheckIfDLNameExists(XEBUnicodeString&, unsigned char&)"
+  "HalvexMorlaDLNameServices::GetDLNameSettingActivationStatus(unsigned char&)"
+  "HalvexMorlaDLNameServices::GetDLNames(XEBUnicodeString*, XEBListValXEBUnicodeString&)"
+  "HalvexMorlaDLNameServices::GetExistingDLNameforFilePath(XEBUnicodeString&, XEBUnicodeString&)"
+  "HalvexMorlaDLNameServices::GetRealNameIfDLName(XEBUnicodeString&, XEBUnicodeString&)"
+  "HalvexMorlaDLNameServices::GetRealPathfromDLName(XEBUnicodeString&, XEBUnicodeString&)"
+  "HalvexMorlaDLNameServices::SetDLNameForPath(XEBUnicodeString const&, XEBUnicodeString&)"
+  "HalvexMorlaDLNameServices::SetReportLocationDLName(XEBUnicodeString&)")
 foreach(class HalvexMorlaDLNameServices HalvexFileServices HalvexPreferenceFileServices)
   list(APPEND expected "${class}::operator=(${class} const&)" "${class}::operator=(${class}&&)")
 endforeach()
