@@ -116,7 +116,7 @@ struct XEBDLNameProblem {
   std::string what;
 
   // "FILE:LINE: WHAT"
-  std::string Text() const;
+  std::string Text() const { return file + ":" + std::to_string(line) + ": " + what; }
 };
 
 // The definitions file: where the variable XEBDLNameDefinitions points when

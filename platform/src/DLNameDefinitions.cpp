@@ -167,10 +167,6 @@ HRESULT Rewrite(std::string& bytes, const std::string& name, const std::string& 
 
 }  // namespace
 
-std::string XEBDLNameProblem::Text() const {
-  return file + ":" + std::to_string(line) + ": " + what;
-}
-
 HRESULT XEBGetDLNameDefinitionsFile(XEBUnicodeString& path, bool create_folder) {
   const char* named = XEBGetEnv("XEBDLNameDefinitions");
   if (named != nullptr && *named != '\0') {
