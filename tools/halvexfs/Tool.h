@@ -56,5 +56,6 @@ class Table {
 void AddPathCommands(CLI::App& app, Tool& tool);
 void AddNameCommands(CLI::App& app, Tool& tool);
 void AddFileCommands(CLI::App& app, Tool& tool);
+void AddDLNameCommands(CLI::App& app, Tool& tool);
 
 }  // namespace halvexfs

@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
   halvexfs::AddPathCommands(app, tool);
   halvexfs::AddNameCommands(app, tool);
   halvexfs::AddFileCommands(app, tool);
+  halvexfs::AddDLNameCommands(app, tool);
 
   for (CLI::App* group : app.get_subcommands({})) {
     group->fallthrough();

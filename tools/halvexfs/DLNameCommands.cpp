@@ -1,0 +1,216 @@
+// halvexfs dlname: the DLName registry and its definitions file.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "HalvexFileServices.h"
+#include "Tool.h"
+#include "platform/XEBDLName.h"
+#include "platform/XEBMemory.h"
+
+namespace halvexfs {
+namespace {
+
+// The definitions file, its folder made when make_folder is set; empty
+// after a failure, which has been told.
+std::string DefinitionsFile(Tool& tool, const std::string& command, bool make_folder) {
+  XEBUnicodeString file;
+  const HRESULT hr = XEBGetDLNameDefinitionsFile(file, make_folder);
+  if (FAILED(hr)) {
+    tool.Report(command, hr,
+                "no definitions file: set XEBDLNameDefinitions, XEBSettingsDir or HOME");
+    return {};
+  }
+  return Narrow(file);
+}
+
+// What was wrong with the definitions file when this process loaded it.
+void WarnOfBadLines() {
+  for (const XEBDLNameProblem& problem : XEBGetDLNameLoadProblems()) {
+    std::cerr << "halvexfs: warning: " << problem.Text() << " (line skipped)\n";
+  }
+}
+
+// Why a name or folder is refused, for the message.
+std::string Refusal(const std::string& name, const std::string& folder) {
+  if (FAILED(XEBCheckDLName(Text(name)))) {
+    return "the name '" + name +
+           "' is empty, begins with '#' or holds a separator, a colon, '=' or white space";
+  }
+  return "the folder '" + folder + "' is not an absolute path";
+}
+
+void AddList(CLI::App& group, Tool& tool) {
+  CLI::App* list = group.add_subcommand("list", "Every DLName with its folder, in registry order");
+  list->callback([&tool] {
+    WarnOfBadLines();
+    unsigned int count = 0;
+    XEBUnicodeString** names = nullptr;
+    const HRESULT hr = XEBGetDLNameList(nullptr, nullptr, &count, &names);
+    tool.Report("dlname list", hr);
+    if (FAILED(hr)) return;
+    Table table({"dlname", "folder"});
+    for (unsigned int i = 0; i < count; ++i) {
+      XEBUnicodeString* folder = nullptr;
+      XEBGetDLName(names[i], &folder);  // the registry's own string
+      table.Row({Narrow(*names[i]), folder != nullptr ? Narrow(*folder) : "-"});
+    }
+    XEBDeleteStringArray(names);
+    table.Print(tool);
+  });
+}
+
+void AddAdd(CLI::App& group, Tool& tool) {
+  static std::string name, folder;
+  CLI::App* add = group.add_subcommand(
+      "add", "Define NAME as FOLDER in the definitions file (replaced atomically)");
+  add->add_option("NAME", name, "the DLName")->required();
+  add->add_option("FOLDER", folder, "its folder, an absolute path")->required();
+  add->callback([&tool] {
+    const std::string file = DefinitionsFile(tool, "dlname add", true);
+    if (file.empty()) return;
+    const HRESULT hr = XEBAddDLNameDefinition(Text(file), Text(name), Text(folder));
+    if (hr == E_INVALIDARG) {
+      tool.Report("dlname add", hr, Refusal(name, folder));
+      return;
+    }
+    if (FAILED(hr)) {
+      tool.Report("dlname add", hr, "cannot write " + file);
+      return;
+    }
+    std::cout << file << ": " << name << "=" << folder << (hr == S_FALSE ? " (unchanged)" : "")
+              << "\n";
+  });
+}
+
+void AddRemove(CLI::App& group, Tool& tool) {
+  static std::string name;
+  CLI::App* remove = group.add_subcommand("remove", "Remove NAME from the definitions file");
+  remove->add_option("NAME", name, "the DLName")->required();
+  remove->callback([&tool] {
+    const std::string file = DefinitionsFile(tool, "dlname remove", false);
+    if (file.empty()) return;
+    const HRESULT hr = XEBRemoveDLNameDefinition(Text(file), Text(name));
+    if (FAILED(hr)) {
+      tool.Report("dlname remove", hr, "cannot rewrite " + file);
+    } else if (hr == S_FALSE) {
+      std::cout << file << ": no definition of " << name << "\n";
+      tool.exit_status = kExitNo;
+    } else {
+      std::cout << file << ": " << name << " removed\n";
+    }
+  });
+}
+
+void AddResolve(CLI::App& group, Tool& tool) {
+  static std::vector<std::string> paths;
+  CLI::App* resolve =
+      group.add_subcommand("resolve", "The real path of each DLName path (NAME/rest...)");
+  resolve->add_option("PATH", paths, "DLName paths such as DATA/plans/plan.txt")->required();
+  resolve->callback([&tool] {
+    WarnOfBadLines();
+    Table table({"dlname path", "real path"});
+    for (const std::string& p : paths) {
+      XEBUnicodeString path = Text(p), real;
+      const HRESULT hr = HalvexMorlaDLNameServices::GetRealPathfromDLName(path, real);
+      tool.Report("dlname resolve", hr, "cannot resolve " + p);
+      if (SUCCEEDED(hr) && real.GetLengthInChar() == 0) {
+        std::cerr << "halvexfs: dlname resolve: " << p << ": not the path of a registered DLName\n";
+        if (tool.exit_status == kExitOk) tool.exit_status = kExitNo;
+      }
+      table.Row({p, SUCCEEDED(hr) && real.GetLengthInChar() != 0 ? Narrow(real) : "-"});
+    }
+    table.Print(tool);
+  });
+}
+
+void AddFind(CLI::App& group, Tool& tool) {
+  static std::string folder;
+  CLI::App* find =
+      group.add_subcommand("find", "The first DLName whose folder is FOLDER, exactly as written");
+  find->add_option("FOLDER", folder, "the real folder")->required();
+  find->callback([&tool] {
+    WarnOfBadLines();
+    XEBUnicodeString path = Text(folder), dlname;
+    const HRESULT hr = HalvexMorlaDLNameServices::GetExistingDLNameforFilePath(path, dlname);
+    if (dlname.GetLengthInChar() != 0) {
+      std::cout << Narrow(dlname) << "\n";
+    } else if (hr == E_INVALIDARG) {
+      tool.Fail("dlname find", "an empty folder names no DLName");
+    } else {
+      std::cout << "no DLName has the folder " << folder << "\n";
+      tool.exit_status = kExitNo;
+    }
+  });
+}
+
+void AddReport(CLI::App& group, Tool& tool) {
+  CLI::App* report = group.add_subcommand(
+      "report", "Register the folder named by XEBReport as DLNameReportLocation, and show it");
+  report->callback([&tool] {
+    XEBUnicodeString dlname;
+    const HRESULT hr = HalvexMorlaDLNameServices::SetReportLocationDLName(dlname);
+    if (hr == E_FAIL) {
+      tool.Report("dlname report", hr, "XEBReport is not set");
+      return;
+    }
+    tool.Report("dlname report", hr, "the registry refused XEBReport's folder");
+    if (FAILED(hr)) return;
+    XEBUnicodeString real;
+    HalvexMorlaDLNameServices::GetRealPathfromDLName(dlname, real);
+    Table table({"dlname", "folder"});
+    table.Row({Narrow(dlname), Narrow(real)});
+    table.Print(tool);
+  });
+}
+
+void AddStatus(CLI::App& group, Tool& tool) {
+  CLI::App* status = group.add_subcommand(
+      "status", "Whether DLNames are active (the file-access administration setting)");
+  status->callback([&tool] {
+    unsigned char active = 0;
+    const HRESULT hr = HalvexMorlaDLNameServices::GetDLNameSettingActivationStatus(active);
+    tool.Report("dlname status", hr, "the settings component cannot be made");
+    if (FAILED(hr)) return;
+    std::cout << (active == 1 ? "active" : "inactive") << "\n";
+    if (active != 1) tool.exit_status = kExitNo;
+  });
+}
+
+void AddCheck(CLI::App& group, Tool& tool) {
+  CLI::App* check =
+      group.add_subcommand("check", "Every bad line of the definitions file, with its number");
+  check->callback([&tool] {
+    const std::string file = DefinitionsFile(tool, "dlname check", false);
+    if (file.empty()) return;
+    std::vector<XEBDLNameDefinition> definitions;
+    std::vector<XEBDLNameProblem> problems;
+    const HRESULT hr = XEBReadDLNameDefinitions(Text(file), definitions, problems);
+    if (FAILED(hr)) {
+      tool.Report("dlname check", hr, "cannot read " + file);
+      return;
+    }
+    for (const XEBDLNameProblem& problem : problems) std::cout << problem.Text() << "\n";
+    std::cout << file << ": " << definitions.size() << " definitions, " << problems.size()
+              << " bad lines\n";
+    if (!problems.empty()) tool.exit_status = kExitNo;
+  });
+}
+
+}  // namespace
+
+void AddDLNameCommands(CLI::App& app, Tool& tool) {
+  CLI::App* group = app.add_subcommand(
+      "dlname", "Logical directory names: list, define, resolve and check them");
+  group->require_subcommand(1);
+  AddList(*group, tool);
+  AddAdd(*group, tool);
+  AddRemove(*group, tool);
+  AddResolve(*group, tool);
+  AddFind(*group, tool);
+  AddReport(*group, tool);
+  AddStatus(*group, tool);
+  AddCheck(*group, tool);
+}
+
+}  // namespace halvexfs
