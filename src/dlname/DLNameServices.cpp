@@ -169,7 +169,7 @@ HRESULT HalvexMorlaDLNameServices::GetExistingDLNameforFilePath(XEBUnicodeString
                                                                 XEBUnicodeString& dlname) {
   if (real_path.GetLengthInChar() == 0) return E_INVALIDARG;
   const DLNameList list;
-  if (!list.present()) return list.result();
+  // Without a list nothing is walked and the list call's result stands.
   HRESULT result = list.result();
   for (unsigned int i = 0; i < list.count(); ++i) {
     XEBUnicodeString resolved;
