@@ -385,18 +385,20 @@ TEST(DLNameDefinitionsTest, EditsRewriteTheNamesLineAndKeepEverythingElse) {
   }
   EXPECT_FALSE(std::filesystem::exists(file + ".new")) << "the new file was renamed over the old";
 
-  // A file that does not end its last line, and one that is not there yet.
+  // A file whose one line has no line end, and one that is not there yet,
+  // get the platform's line ends.
+#if defined(_WIN32)
+  const std::string line_end = "\r\n";
+#else
+  const std::string line_end = "\n";
+#endif
   const std::string open_end = scratch.Child("open.txt");
   std::ofstream(open_end, std::ios::binary) << "A=" << a;
   EXPECT_EQ(XEBAddDLNameDefinition(XEBUnicodeString(open_end.c_str()), "B", b.c_str()), S_OK);
-  EXPECT_EQ(ReadAll(open_end), "A=" + a + "\nB=" + b + "\n");
+  EXPECT_EQ(ReadAll(open_end), "A=" + a + line_end + "B=" + b + line_end);
   const std::string fresh = scratch.Child("fresh.txt");
   EXPECT_EQ(XEBAddDLNameDefinition(XEBUnicodeString(fresh.c_str()), "A", a.c_str()), S_OK);
-#if defined(_WIN32)
-  EXPECT_EQ(ReadAll(fresh), "A=" + a + "\r\n");
-#else
-  EXPECT_EQ(ReadAll(fresh), "A=" + a + "\n");
-#endif
+  EXPECT_EQ(ReadAll(fresh), "A=" + a + line_end);
   EXPECT_EQ(XEBRemoveDLNameDefinition(XEBUnicodeString(scratch.Child("none.txt").c_str()), "A"),
             S_FALSE);
 }
