@@ -13,8 +13,8 @@
 #include "platform/XEBPlatformExport.h"
 #include "platform/XEBUnicodeString.h"
 
-// A new copy of value.
-XEBPLATFORM_API XEBUnicodeString* XEBNewString(const XEBUnicodeString& value);
+// A new string holding value (moved in when the caller gives it up).
+XEBPLATFORM_API XEBUnicodeString* XEBNewString(XEBUnicodeString value);
 // Releases a string made by XEBNewString (or by new); null is ignored.
 XEBPLATFORM_API void XEBDeleteString(XEBUnicodeString* string);
 // A new array of count string pointers, all null; null when count is 0.

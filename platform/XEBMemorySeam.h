@@ -4,6 +4,8 @@
 
 #include "platform/XEBPlatformExport.h"
 #include "platform/XEBSeam.h"
+#include <utility>
+
 #include "platform/XEBUnicodeString.h"
 
 namespace xeb {
@@ -11,7 +13,7 @@ namespace xeb {
 class XEBPLATFORM_API Memory {
  public:
   virtual ~Memory();
-  virtual XEBUnicodeString* NewString(const XEBUnicodeString& value) = 0;
+  virtual XEBUnicodeString* NewString(XEBUnicodeString value) = 0;
   virtual void DeleteString(XEBUnicodeString* string) = 0;
   // count is at least 1.
   virtual XEBUnicodeString** NewStringArray(unsigned int count) = 0;
@@ -21,8 +23,8 @@ class XEBPLATFORM_API Memory {
 class MemoryWrapper : public ServiceWrapper<Memory> {
  public:
   using ServiceWrapper::ServiceWrapper;
-  XEBUnicodeString* NewString(const XEBUnicodeString& value) override {
-    return target().NewString(value);
+  XEBUnicodeString* NewString(XEBUnicodeString value) override {
+    return target().NewString(std::move(value));
   }
   void DeleteString(XEBUnicodeString* string) override { target().DeleteString(string); }
   XEBUnicodeString** NewStringArray(unsigned int count) override {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "RealServices.h"
@@ -52,27 +53,43 @@ bool IsAbsoluteFolder(std::u16string_view folder) {
 }
 
 // Splits a DLName path (or, with or without its scheme, a logical path) into
-// its name and the components behind it, and appends each component to out
-// behind separator. False for a bad name, a ".." component or a NUL.
-bool TranslatePath(std::u16string_view path, std::u16string_view& name, char16_t separator,
-                   std::u16string& out) {
+// its name and what follows it. False for a bad name.
+bool SplitName(std::u16string_view path, std::u16string_view& name, std::u16string_view& rest) {
   if (path.substr(0, kScheme.size()) == kScheme) path.remove_prefix(kScheme.size());
   std::size_t end = 0;
   while (end < path.size() && !IsAnySeparator(path[end])) ++end;
   name = path.substr(0, end);
-  if (!IsValidName(name)) return false;
-  for (std::size_t at = end; at < path.size();) {
+  rest = path.substr(end);
+  return IsValidName(name);
+}
+
+// Calls take(component) for each component of rest, skipping empty and "."
+// ones. False, at once, for a ".." component or a NUL.
+template <class Take>
+bool ForEachComponent(std::u16string_view rest, Take take) {
+  for (std::size_t at = 0; at < rest.size();) {
     ++at;  // the separator
     std::size_t stop = at;
-    while (stop < path.size() && !IsAnySeparator(path[stop])) ++stop;
-    const std::u16string_view component = path.substr(at, stop - at);
+    while (stop < rest.size() && !IsAnySeparator(rest[stop])) ++stop;
+    const std::u16string_view component = rest.substr(at, stop - at);
     at = stop;
     if (component.empty() || component == u".") continue;
     if (component == u".." || component.find(u'\0') != std::u16string_view::npos) return false;
-    out.push_back(separator);
-    out.append(component);
+    take(component);
   }
   return true;
+}
+
+// Appends each component of rest to out behind separator.
+void AppendComponents(std::u16string_view rest, char16_t separator, std::u16string& out) {
+  ForEachComponent(rest, [&](std::u16string_view component) {
+    out.push_back(separator);
+    out.append(component);
+  });
+}
+
+bool ValidComponents(std::u16string_view rest) {
+  return ForEachComponent(rest, [](std::u16string_view) {});
 }
 
 struct ViewHash {
@@ -176,7 +193,7 @@ HRESULT LocalDLNameRegistry::GetDLNameSubList(const XEBUnicodeString* prefix, un
   }
   const auto size = static_cast<unsigned int>(matches.size());
   XEBUnicodeString** array = XEBNewStringArray(size);
-  for (unsigned int i = 0; i < size; ++i) array[i] = XEBNewString(matches[i]);
+  for (unsigned int i = 0; i < size; ++i) array[i] = XEBNewString(std::move(matches[i]));
   count = size;
   names = array;
   return S_OK;
@@ -201,12 +218,12 @@ HRESULT LocalDLNameRegistry::SetDLName(const XEBUnicodeString& dlname,
 
 HRESULT LocalDLNameRegistry::MakeLogicalPath(const XEBUnicodeString& dlname_path,
                                              XEBUnicodeString*& logical) {
-  std::u16string_view name;
-  std::u16string rest;
-  if (!TranslatePath(dlname_path.Utf16(), name, u'/', rest)) return E_INVALIDARG;
+  std::u16string_view name, rest;
+  if (!SplitName(dlname_path.Utf16(), name, rest) || !ValidComponents(rest)) return E_INVALIDARG;
   std::u16string text;
   text.reserve(kScheme.size() + name.size() + rest.size());
-  text.append(kScheme).append(name).append(rest);
+  text.append(kScheme).append(name);
+  AppendComponents(rest, u'/', text);
   logical = XEBNewString(XEBUnicodeString::FromUtf16(std::move(text)));
   return S_OK;
 }
@@ -215,9 +232,8 @@ HRESULT LocalDLNameRegistry::GetRealPath(const XEBUnicodeString& logical_path,
                                          XEBUnicodeString*& real) {
   const std::u16string_view path = logical_path.Utf16();
   if (path.substr(0, kScheme.size()) != kScheme) return E_INVALIDARG;
-  std::u16string_view name;
-  std::u16string rest;
-  if (!TranslatePath(path, name, kNativeSeparator, rest)) return E_INVALIDARG;
+  std::u16string_view name, rest;
+  if (!SplitName(path, name, rest) || !ValidComponents(rest)) return E_INVALIDARG;
   state_->Load();
   std::u16string text;
   {
@@ -228,12 +244,11 @@ HRESULT LocalDLNameRegistry::GetRealPath(const XEBUnicodeString& logical_path,
     text.reserve(folder.size() + rest.size());
     text = folder;
   }
-  // The folder's own trailing separator stands for the one rest begins with.
-  if (!text.empty() && !rest.empty() && IsNativeSeparator(text.back())) {
-    text.append(rest, 1);
-  } else {
-    text.append(rest);
-  }
+  // The folder's own trailing separator (a root's) stands for the first one.
+  const std::size_t folder_size = text.size();
+  const bool ends_in_separator = folder_size != 0 && IsNativeSeparator(text.back());
+  AppendComponents(rest, kNativeSeparator, text);
+  if (ends_in_separator && text.size() > folder_size) text.erase(folder_size, 1);
   real = XEBNewString(XEBUnicodeString::FromUtf16(std::move(text)));
   return S_OK;
 }

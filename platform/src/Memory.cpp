@@ -1,13 +1,15 @@
 // Strings and arrays handed over by the platform (XEBMemory.h).
 #include "platform/XEBMemory.h"
 
+#include <utility>
+
 #include "RealServices.h"
 #include "platform/XEBMemorySeam.h"
 
 namespace xeb {
 
-XEBUnicodeString* RealMemory::NewString(const XEBUnicodeString& value) {
-  return new XEBUnicodeString(value);
+XEBUnicodeString* RealMemory::NewString(XEBUnicodeString value) {
+  return new XEBUnicodeString(std::move(value));
 }
 
 void RealMemory::DeleteString(XEBUnicodeString* string) { delete string; }
@@ -20,8 +22,8 @@ void RealMemory::DeleteStringArray(XEBUnicodeString** array) { delete[] array; }
 
 }  // namespace xeb
 
-XEBUnicodeString* XEBNewString(const XEBUnicodeString& value) {
-  return xeb::Current<xeb::Memory>().NewString(value);
+XEBUnicodeString* XEBNewString(XEBUnicodeString value) {
+  return xeb::Current<xeb::Memory>().NewString(std::move(value));
 }
 
 void XEBDeleteString(XEBUnicodeString* string) {

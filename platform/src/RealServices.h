@@ -77,7 +77,7 @@ class RealCatalog final : public Catalog {
 // Portable (Memory.cpp): plain new and delete.
 class RealMemory final : public Memory {
  public:
-  XEBUnicodeString* NewString(const XEBUnicodeString& value) override;
+  XEBUnicodeString* NewString(XEBUnicodeString value) override;
   void DeleteString(XEBUnicodeString* string) override;
   XEBUnicodeString** NewStringArray(unsigned int count) override;
   void DeleteStringArray(XEBUnicodeString** array) override;

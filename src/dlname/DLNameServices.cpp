@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <utility>
 
 #include "HalvexFileServices.h"
 #include "frame/ModuleConstants.h"
@@ -38,14 +39,15 @@ class DLNameList {
   HRESULT result_ = S_OK;
 };
 
-// Copies a string the platform handed over into out, then releases it; a
-// string that did not come leaves out empty.
+// Takes the text of a string the platform handed over into out (moved, not
+// copied: the string is released at once), then releases it; a string that
+// did not come leaves out empty.
 void TakeOver(XEBUnicodeString* handed, XEBUnicodeString& out) {
   if (handed == nullptr) {
     out.Reset();
     return;
   }
-  out = *handed;
+  out = std::move(*handed);
   XEBDeleteString(handed);
 }
 

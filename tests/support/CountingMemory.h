@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <mutex>
 #include <set>
+#include <utility>
 
 #include "platform/XEBMemorySeam.h"
 
@@ -18,8 +19,8 @@ class CountingMemory : public xeb::MemoryWrapper {
  public:
   CountingMemory() : MemoryWrapper(xeb::Default<xeb::Memory>()), installed_(*this) {}
 
-  XEBUnicodeString* NewString(const XEBUnicodeString& value) override {
-    XEBUnicodeString* made = target().NewString(value);
+  XEBUnicodeString* NewString(XEBUnicodeString value) override {
+    XEBUnicodeString* made = target().NewString(std::move(value));
     std::lock_guard<std::mutex> lock(mutex_);
     strings_.insert(made);
     ++made_;
