@@ -1,7 +1,8 @@
 // Directory listing and file status against what a caller would use instead:
 // a raw getdents64 loop that only counts (the physical limit), a readdir loop
 // that builds UTF-16 names, std::filesystem::directory_iterator with a
-// version-aware extension filter, and a raw stat.
+// version-aware extension filter, and a raw stat (IsFileAlreadyExist also
+// through fresh path objects, with its heap allocations counted).
 //
 // The folders (100,000 and 1,000,000 entries, half versioned CAD names, half
 // documents) are made once under $HFS_BENCH_DIR (default: files-bench-data in the build folder),
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "HalvexFileServices.h"
+#include "support/AllocationCount.h"
 
 namespace {
 
@@ -201,6 +203,38 @@ void BM_IsFileAlreadyExist(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kStatPaths);
 }
 
+// Fresh path objects, as a caller that builds each path to ask about it has:
+// none holds a narrow form made by an earlier query. Built outside the timed
+// part; the heap allocations of the queries themselves are counted.
+void BM_IsFileAlreadyExistFreshPaths(benchmark::State& state) {
+  const std::string folder = Folder(kStatPaths);
+  std::vector<std::u16string> units;
+  for (long i = 0; i < kStatPaths; ++i) {
+    units.push_back(XEBUnicodeString((folder + "/" + EntryName(i)).c_str()).Utf16());
+  }
+  long allocations = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<XEBUnicodeString> paths;
+    paths.reserve(units.size());
+    for (const std::u16string& u : units) paths.push_back(XEBUnicodeString::FromUtf16(u));
+    state.ResumeTiming();
+    long files = 0;
+    {
+      const hfs_test::AllocationCount count;
+      for (XEBUnicodeString& p : paths) files += HalvexFileServices::IsFileAlreadyExist(p);
+      allocations += count.value();
+    }
+    benchmark::DoNotOptimize(files);
+    state.PauseTiming();
+    paths.clear();
+    state.ResumeTiming();
+  }
+  state.counters["allocations_per_query"] =
+      static_cast<double>(allocations) / static_cast<double>(state.iterations() * kStatPaths);
+  state.SetItemsProcessed(state.iterations() * kStatPaths);
+}
+
 // The peak resident size, in KiB, of this program run again in "role"; the
 // child reports its own figure through a pipe.
 long ChildPeakKib(const char* role, long count) {
@@ -273,6 +307,7 @@ BENCHMARK(BM_DirectoryIterator)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawStat)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IsFileAlreadyExist)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IsFileAlreadyExistFreshPaths)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeakMemory)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

@@ -1,11 +1,33 @@
 // HalvexFileServices: stateless services around the exchange of files between
 // an application and the file system.
 //
-// Every service is a static member function of one of three classes; no
-// object of these classes is ever made. Results are result codes
-// (platform/XEBResult.h): negative on failure, S_FALSE a success with a
-// negative answer. Truth values are unsigned char, 1 for true and 0 for false.
-// No service throws, logs or keeps state between calls.
+// Conventions, stated once for every service below:
+//
+// - Every service is a static member function of one of three classes; no
+//   object of these classes is ever made. No service throws, logs, shows
+//   anything or keeps state between calls; any number of threads may call
+//   them at once.
+// - Result codes (HRESULT, platform/XEBResult.h) are negative on failure.
+//   S_OK (0) is plain success; S_FALSE (1) is a success with a meaning of its
+//   own that each service names. E_FAIL, E_INVALIDARG and E_OUTOFMEMORY are
+//   the library's own refusals; any other negative code is a platform
+//   failure passed on unchanged (0x8007xxxx carries the system's error
+//   number: 0x80070002 not found, 0x80070005 access denied, ...).
+// - Truth values are unsigned char, 1 for true and 0 for false. Flags passed
+//   in are unsigned char too; each service says how it reads its flag.
+// - Inputs come by reference. A non-const reference that a service only
+//   reads is left unchanged. Out-parameters are written only where the
+//   service says so; on an early failure they are left as the caller filled
+//   them.
+// - Text is XEBUnicodeString: one character is one UTF-16 code unit, so
+//   lengths and the 259-character limit count units. Comparisons are exact,
+//   case included, unless a service says otherwise. Lists are indexed from 1.
+// - Ownership: what a service hands back by value or through a reference is
+//   the caller's, as ordinary C++ values. Where a service hands back raw
+//   storage (an array of strings, a byte buffer) it says how to release it.
+// - Text-only services (names, extensions, lengths) behave identically on
+//   every platform and take both '/' and '\' as separators; services that
+//   touch the disk use the platform's native paths.
 #pragma once
 
 #include "HalvexFileServicesExport.h"
@@ -21,7 +43,8 @@ enum ExchangeModeType {
 };
 
 extern "C" {
-// Marks the library as loaded; always returns 1.
+/// Marks the library as loaded, for loaders that look a library up by a C
+/// name; always returns 1.
 HFS_API int TORVANE_QUIB2_INTERNAL_HalvexFileServices();
 }
 
@@ -104,59 +127,194 @@ class HFS_API HalvexMorlaDLNameServices {
 // File names, paths, file queries, folders and string streaming.
 class HFS_API HalvexFileServices {
  public:
-  // Names and paths as text.
+  // -------------------------------------------------------------------------
+  // Names and paths as text. These never touch the disk.
+  //
+  // The extension of a name is found from its end: a last part made of digits
+  // and stars is a version suffix and is looked through (model.prt.3 has the
+  // extension prt and the suffix 3); a name that is only a dot part, or whose
+  // dot stands right behind a separator, has none.
+
+  // Whether brief_name is free of the 13 characters a brief name may not hold:
+  // \ / : * ? " | < > , ! ; @. S_OK when it is, E_FAIL when one occurs.
+  //   "plan A" => S_OK        "plan:A" => E_FAIL
   static HRESULT XEBCheckSpecialChar(const XEBUnicodeString& brief_name);
+
+  // Writes brief_name without the 13 forbidden characters and without the
+  // spaces at both ends into cleaned_name. S_OK when something was removed;
+  // S_FALSE when nothing was (cleaned_name is written all the same). An empty
+  // brief_name gives S_OK and leaves cleaned_name untouched. cleaned_name may
+  // be brief_name itself.
+  //   " a:b " => "ab", S_OK       "ab" => "ab", S_FALSE
   static HRESULT XEBRemoveSpecialChar(const XEBUnicodeString& brief_name,
                                       XEBUnicodeString& cleaned_name);
+
+  // Holds the full path folder\file_name.extension to 259 characters. The
+  // backslash counts unless folder ends in one, the dot unless extension
+  // begins with one. S_OK when the path fits (shortened_name untouched);
+  // S_FALSE when it does not, with shortened_name set to the longest start of
+  // file_name that fits (possibly empty; never cut between the two units of a
+  // surrogate pair); E_FAIL when folder and extension leave no room at all
+  // (shortened_name untouched).
+  //   "C:\data", "plan", "txt" => S_OK
+  //   a 250-character folder, "abcdefghij", "txt" => "abcd", S_FALSE
   static HRESULT CheckFilePathLength(XEBUnicodeString& folder, XEBUnicodeString& file_name,
                                      XEBUnicodeString& extension, XEBUnicodeString& shortened_name);
+
+  // Completes brief_name with extension and checks it. Appends extension as
+  // given (no dot added) unless it occurs in brief_name already, then checks
+  // the forbidden characters. S_OK when valid. E_INVALIDARG with message_key
+  // "InvalidBriefName" when brief_name is empty or equals extension;
+  // E_INVALIDARG with message_key untouched when extension is empty;
+  // E_INVALIDARG with "InvalidBriefName_SpecialChar" when a forbidden
+  // character occurs (brief_name is then already completed).
+  //   "plan", ".prt" => brief_name "plan.prt", S_OK
+  //   "pl:an", ".prt" => "InvalidBriefName_SpecialChar", E_INVALIDARG
   static HRESULT ValidateFormat(XEBUnicodeString& brief_name, XEBUnicodeString& extension,
                                 XEBUnicodeString& message_key);
+
+  // 1 when the format text names the extension of path: the generic
+  // extensions (see GetFileGenericExtension) of the format without its last
+  // character and of path are equal, case ignored. 0 otherwise, also for an
+  // empty format or path or when either has no extension.
+  //   "Parts (*.prt)", "model.PRT" => 1        "Text (*.txt)", "a.doc" => 0
+  //   "Parts (*.prt)", "model.prt.3" => 0 (its generic extension is prt.*)
   static unsigned char FormatCorrespondingWithFileExtension(XEBUnicodeString& format,
                                                             XEBUnicodeString& path);
+
+  // The extension of path; with_version equal to 1 (exactly: 2 or 255 do not
+  // count) adds the version suffix with its dot. Empty when there is none.
+  //   "model.prt.3", 1 => "prt.3"    "model.prt.3", 0 => "prt"
+  //   "/a.b/c" => ""                 "notes.txt", 1 => "txt"
   static XEBUnicodeString GetFileExtension(XEBUnicodeString& path, unsigned char with_version);
+
+  // The extension with its version suffix replaced by a star; the bare
+  // extension when there is no suffix; empty when there is no extension.
+  //   "model.prt.3" => "prt.*"      "notes.txt" => "txt"
   static XEBUnicodeString GetFileGenericExtension(XEBUnicodeString& path);
+
+  // The file-name part of path (behind its last separator). A with_extension
+  // of 0 cuts the name in front of its first dot; any other value keeps it
+  // whole. Empty for an empty path or one that ends in a separator.
+  //   "/x/my.model.txt", 0 => "my"    "/x/my.model.txt", 1 => "my.model.txt"
   static XEBUnicodeString GetFileName(XEBUnicodeString& path, unsigned char with_extension);
 
-  // Splits path into its folder and file-name parts with the platform's
-  // split, as they are; always S_OK.
+  // Splits path at its last separator ('/' or '\') into folder and file_name,
+  // both overwritten; a root keeps its separator. Always S_OK.
+  //   "/srv/data/plan.txt" => "/srv/data", "plan.txt"     "plan.txt" => "", "plan.txt"
   static HRESULT SplitFolderAndFileName(XEBUnicodeString& path, XEBUnicodeString& folder,
                                         XEBUnicodeString& file_name);
-  // Writes folder joined with file_name into full_path and returns the
-  // platform join's result unchanged. full_path is overwritten with folder
-  // before the join, whatever the join then does; full_path may be folder.
+
+  // Writes folder joined with file_name by the native separator into
+  // full_path and returns the platform join's result unchanged. full_path is
+  // overwritten with folder before the join, whatever the join then does;
+  // full_path may be folder.
+  //   "/srv/data", "plan.txt" => "/srv/data/plan.txt" (Windows: "\" joins)
   static HRESULT CreateFullPath(XEBUnicodeString& folder, XEBUnicodeString& file_name,
                                 XEBUnicodeString& full_path);
 
+  // -------------------------------------------------------------------------
   // Files and folders on disk.
+
+  // 1 when folder joined with file_name names an existing regular file (also
+  // one too large for the short status record), else 0: a folder, nothing,
+  // or a failing query.
   static unsigned char IsFileAlreadyExist(XEBUnicodeString& folder, XEBUnicodeString& file_name);
+
+  // As above for a full path; 0 for an empty one.
   static unsigned char IsFileAlreadyExist(XEBUnicodeString& full_path);
+
+  // 1 when the file exists, may be read and may not be written; 0 otherwise,
+  // also for a file that may not even be read.
   static unsigned char IsFileReadOnly(XEBUnicodeString& folder, XEBUnicodeString& file_name);
+
+  // Writes the size of the file at path in whole kibibytes (cut, not
+  // rounded) into size_kib. E_INVALIDARG for an empty path; the status
+  // query's failure code when it fails (size_kib untouched); otherwise its
+  // success code.
+  //   a file of 5000 bytes => 4.0
   static HRESULT GetFileSize(XEBUnicodeString& path, double& size_kib);
+
+  // Writes the creation time of the file at path, in local time as
+  // "%m/%d/%y %H:%M", into date. The creation time is the file system's
+  // birth time where it records one, else the last modification. Results as
+  // GetFileSize.
+  //   => "03/14/26 09:26"
   static HRESULT GetFileDateOfCreation(XEBUnicodeString& path, XEBUnicodeString& date);
+
+  // Sets exists to 0, then: E_FAIL when full_path has no folder part or no
+  // file name; otherwise S_OK with exists as IsFileAlreadyExist(full_path).
+  //   "plan.txt" => E_FAIL       "/srv/data/plan.txt" => S_OK, exists 1 or 0
   static HRESULT IsFullFilePathAvailable(XEBUnicodeString& full_path, unsigned char& exists);
+
+  // Whether path may be read: available 1 when the access test allows
+  // reading, 0 when it refuses or path has one character or none. Returns the
+  // access test's result.
   static HRESULT IsPathAvailable(XEBUnicodeString& path, unsigned char& available);
+
+  // Whether a new file file_name may be written in folder. S_OK when no file
+  // of that name is there. E_FAIL when one is (whatever its rights). When the
+  // file is read-only, message receives the catalogue text "XEBCopyAsNew"/
+  // "InvalidRights" and the result is E_INVALIDARG, or E_FAIL since the file
+  // exists. It does not ask whether folder exists or may be written.
   static HRESULT ValidateFileAccess(XEBUnicodeString& folder, XEBUnicodeString& file_name,
                                     XEBUnicodeString& message);
+
+  // Empties names, then lists the entries of folder without "." and "..",
+  // in the order the file system gives them. With a non-empty extensions
+  // list, only names whose extension (version suffixes looked through, case
+  // counted) equals one of its texts: "prt" keeps model.prt and model.prt.3.
+  // The opening's failure code when folder cannot be opened (a NUL in folder:
+  // E_INVALIDARG); S_FALSE when nothing was listed; S_OK otherwise. A read
+  // that fails midway ends the listing quietly, with what was read so far.
+  //   {"a.prt", "b.prt.2", "c.txt"}, filter {"prt"} => {"a.prt", "b.prt.2"}, S_OK
   static HRESULT GetFileNames(const XEBUnicodeString& folder,
                               XEBListValXEBUnicodeString& extensions,
                               XEBListValXEBUnicodeString& names);
+
+  // Makes folder and every missing folder on its way, outermost first. S_OK
+  // when folder exists or was made (also by someone else meanwhile); E_FAIL
+  // when a folder of the chain cannot be made or the root is missing.
+  //   "/srv/new/a/b" => S_OK, with /srv/new, /srv/new/a and /srv/new/a/b made
   static HRESULT TestFolders(XEBUnicodeString& folder);
+
+  // Makes the folder name (unique: name, "_" and a new identifier) in the
+  // temporary directory, private to the user. unique is true when not 0.
+  // S_OK with full_path set to the new folder and folder_name to its name.
+  // E_INVALIDARG for an empty name or one that could lead out of the
+  // temporary directory (absolute, or with a ".." component); E_FAIL when
+  // the platform names no temporary directory; the platform's code when the
+  // folder cannot be made (0x800700B7 when it exists already). folder_name
+  // may be written before a failing creation; full_path only on success.
+  //   "work", 0 => "/tmp/work"    "work", 1 => "/tmp/work_1b4e28ba-2fa1-11d2-883f-b9a761bde3fb"
   static HRESULT CreateTemporaryFolder(const XEBUnicodeString& name, XEBUnicodeString& full_path,
                                        XEBUnicodeString& folder_name, unsigned char unique);
+
+  // CreateTemporaryFolder with unique set.
   static HRESULT CreateUniqueTemporaryFolder(const XEBUnicodeString& name,
                                              XEBUnicodeString& full_path,
                                              XEBUnicodeString& folder_name);
+
+  // Removes the folder at path with all its content, provided it lies
+  // strictly inside the temporary directory; links inside are removed as
+  // themselves, never followed. S_OK when removed; E_FAIL for an empty path,
+  // a path outside the temporary directory or the temporary directory itself;
+  // the platform's code when the removal fails (what could be removed is
+  // gone).
+  //   "/tmp/work" => S_OK         "/home/u" => E_FAIL
   static HRESULT DeleteTemporaryFolder(const XEBUnicodeString& path);
 
   // Message bus.
   static HRESULT StreamString(XEBUnicodeString& text, XEBRawCollint& values, int& size,
                               char*& buffer);
 
+  // The classes hold nothing: assignment copies nothing.
   HalvexFileServices& operator=(const HalvexFileServices&);
+  // As the copy assignment.
   HalvexFileServices& operator=(HalvexFileServices&&);
 
  private:
+  // The chain walk of TestFolders.
   static HRESULT _createFolders(XEBUnicodeString& folder);
 };
 

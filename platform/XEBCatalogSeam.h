@@ -9,6 +9,7 @@
 
 namespace xeb {
 
+// The texts of the message catalogues.
 class XEBPLATFORM_API Catalog {
  public:
   virtual ~Catalog();
@@ -17,8 +18,10 @@ class XEBPLATFORM_API Catalog {
   virtual bool Lookup(const char* catalog, const char* key, std::string& text) = 0;
 };
 
+// Forwards every call to target(); a fake overrides what it changes.
 class CatalogWrapper : public ServiceWrapper<Catalog> {
  public:
+  // Forwards to target.
   using ServiceWrapper::ServiceWrapper;
   bool Lookup(const char* catalog, const char* key, std::string& text) override {
     return target().Lookup(catalog, key, text);

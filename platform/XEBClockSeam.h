@@ -10,6 +10,7 @@
 
 namespace xeb {
 
+// Turning a time into the local calendar.
 class XEBPLATFORM_API Clock {
  public:
   virtual ~Clock();
@@ -18,8 +19,10 @@ class XEBPLATFORM_API Clock {
   virtual bool ToLocalTime(std::int64_t seconds, std::tm& local) = 0;
 };
 
+// Forwards every call to target(); a fake overrides what it changes.
 class ClockWrapper : public ServiceWrapper<Clock> {
  public:
+  // Forwards to target.
   using ServiceWrapper::ServiceWrapper;
   bool ToLocalTime(std::int64_t seconds, std::tm& local) override {
     return target().ToLocalTime(seconds, local);

@@ -7,6 +7,7 @@
 
 namespace xeb {
 
+// The environment variables of the process.
 class XEBPLATFORM_API Environment {
  public:
   virtual ~Environment();
@@ -15,8 +16,10 @@ class XEBPLATFORM_API Environment {
   virtual const char* GetEnv(const char* name) = 0;
 };
 
+// Forwards every call to target(); a fake overrides what it changes.
 class EnvironmentWrapper : public ServiceWrapper<Environment> {
  public:
+  // Forwards to target.
   using ServiceWrapper::ServiceWrapper;
   const char* GetEnv(const char* name) override { return target().GetEnv(name); }
 };

@@ -10,11 +10,19 @@
 // otherwise. Operating-system errors come back as
 // 0x8007xxxx codes carrying the Windows error number (ERROR_FILE_NOT_FOUND,
 // ERROR_ACCESS_DENIED, ...), translated in one place per operating system
-// (POSIX: the errno table in platform/src/posix/PosixError.h).
+// (POSIX: the errno table in platform/src/linux/PosixError.h).
 //
-// Paths: the native separator is '/' on POSIX and '\' on Windows. Splitting
+// Paths: the native separator is '/' on Linux and '\' on Windows. Splitting
 // takes both '/' and '\' as separators everywhere; joining writes the native
-// one.
+// one. The operating system's own rules (XEBIsNativeSeparator,
+// XEBPathRootLength, XEBPathBelow) are stated here once, for every service
+// that cuts paths itself.
+//
+// A path that holds a NUL anywhere reaches no system call: every function
+// here that takes a path answers E_INVALIDARG for it (GetFileInfo: -1). On
+// Windows an absolute path of 248 UTF-16 units or more reaches the system in
+// its long form ("\\?\C:\...", "\\?\UNC\server\share\..."), made full
+// first, so the classic limit of 260 (248 for a new folder) does not apply.
 #pragma once
 
 #include <sys/stat.h>
@@ -53,6 +61,35 @@ XEBPLATFORM_API HRESULT XEBMakePath(XEBUnicodeString* folder, const XEBUnicodeSt
 XEBPLATFORM_API HRESULT XEBMakePath(const XEBUnicodeString* folder, const XEBUnicodeString* name,
                                     XEBUnicodeString** joined);
 
+// The separator that joins write: '/' on Linux, '\' on Windows.
+XEBPLATFORM_API char16_t XEBNativeSeparator();
+
+// Whether the operating system takes c as a separator: '/' on Linux, where
+// '\' is an ordinary file-name character; '/' and '\' on Windows.
+XEBPLATFORM_API bool XEBIsNativeSeparator(char16_t c);
+
+// The length in UTF-16 units of the root that path begins with, 0 for a
+// relative path. Linux: its leading slashes ("/a" 1, "//a" 2). Windows also
+// a drive with the separators behind it ("C:\a" 3, "C:a" 2, "C:" 2) and a
+// share ("\\srv\share\a" 12, "\\?\C:\a" 7).
+XEBPLATFORM_API std::size_t XEBPathRootLength(const XEBUnicodeString& path);
+
+// Whether path names something strictly inside folder, judged on their
+// spelling as the operating system reads it; on true, remainder holds the
+// components of path below folder joined with the native separator
+// (otherwise it is left as it was). Both sides drop empty and "."
+// components. Linux: ".." is a component like any other, never a step back
+// (behind a link it leads elsewhere), and names compare exactly:
+//   folder /t, path /t//a/./b   => true, a/b
+//   folder /t/x/.., path /t/x/../w => true, w   (the w of what /t/x/.. is)
+//   folder /t/x/.., path /t/w     => false
+// Windows: both are made full paths first (".." resolved as Windows does,
+// a \\?\ prefix removed) and names compare without regard to case:
+//   folder C:\Temp\, path c:/temp/Work => true, Work
+// False as well when the rest holds "..", or when path is folder itself.
+XEBPLATFORM_API bool XEBPathBelow(const XEBUnicodeString& folder, const XEBUnicodeString& path,
+                                  XEBUnicodeString& remainder);
+
 // ---------------------------------------------------------------------------
 // File status and access
 
@@ -72,6 +109,11 @@ XEBPLATFORM_API HRESULT XEBMakePath(const XEBUnicodeString* folder, const XEBUni
 // puts there. struct stat holds any file size on 64-bit Linux, so there
 // XEB_E_BUFFER_OVERFLOW comes only from a file system installed through the
 // seam (XEBPlatformSeam.h).
+//
+// Windows: the record is filled as the runtime's _wstat64 fills it (the same
+// mode bits, drive number and times). With flags 0 a symbolic link or
+// junction is described as itself: st_mode's type bits are 0xA000 (POSIX's
+// S_IFLNK) and the size and times are the link's own.
 XEBPLATFORM_API HRESULT XEBFileStat(XEBUnicodeString* path, struct stat* record, int flags);
 
 // The same with the long record: a 64-bit st_size and st_ctime; a scheme
@@ -118,8 +160,19 @@ XEBPLATFORM_API HRESULT _XEBCreateDirectory(const XEBUnicodeString& path, int is
 // Works through directory handles, so a link planted during the removal
 // cannot lead it out of the tree. A path whose last component is empty, "."
 // or ".." (the root, "", "x/..") is refused with E_INVALIDARG before anything
-// is removed. Stops at the first entry that cannot be removed; what was
-// removed by then stays removed.
+// is removed. Only the folder holding the tree needs to be searchable, not
+// readable.
+//
+// Linux: depth is limited by nothing but the file system: no recursion, and
+// a bounded number of descriptors (a folder is left for its sub-folder and
+// found again through the sub-folder's "..", checked to be the folder it
+// left; when it is not, the removal stops with 0x80070002). Another file
+// system mounted inside the tree (a bind mount too) is never entered: it
+// stays as it is, and the result is 0x800700AA (ERROR_BUSY).
+//
+// An entry that cannot be removed is left and the removal goes on with the
+// rest: the tree keeps only what could not go (and the folders holding it),
+// and the result is the first failure met.
 XEBPLATFORM_API HRESULT XEBRemoveDirectoryR(XEBUnicodeString* path);
 
 // Removes base/relative with everything in it, where relative is one or more
@@ -129,10 +182,35 @@ XEBPLATFORM_API HRESULT XEBRemoveDirectoryR(XEBUnicodeString* path);
 // components are resolved beneath a handle on base, one at a time and without
 // following any link, so that nothing outside base can be reached even when a
 // link is planted on the way; a component that is a link is refused with
-// 0x80070005 (ERROR_ACCESS_DENIED). E_INVALIDARG for a relative that breaks
-// the rules above.
+// 0x80070005 (ERROR_ACCESS_DENIED), and one where another file system is
+// mounted with 0x800700AA (ERROR_BUSY). E_INVALIDARG for a relative that
+// breaks the rules above. base is opened once, following links in its own
+// spelling, and needs to be searchable only; a base that is a file-system
+// root or the user's home folder (XEBIsRootOrHomeFolder) anchors nothing and
+// is refused with 0x80070005 before anything is removed. The removal itself
+// is that of XEBRemoveDirectoryR.
 XEBPLATFORM_API HRESULT XEBRemoveDirectoryBeneath(const XEBUnicodeString& base,
                                                   const XEBUnicodeString& relative);
+
+// Creates the folder base/relative, whose parent exists, with the mode of
+// _XEBCreateDirectory. relative follows the rules of
+// XEBRemoveDirectoryBeneath and is resolved beneath a handle on base in the
+// same way: a link on the way is refused with 0x80070005, a mount with
+// 0x800700AA, and a link (or anything else) at the last component answers
+// 0x800700B7 (ERROR_ALREADY_EXISTS) and is left alone.
+XEBPLATFORM_API HRESULT XEBCreateDirectoryBeneath(const XEBUnicodeString& base,
+                                                  const XEBUnicodeString& relative,
+                                                  int is_private = 0);
+
+// Whether folder (links in its spelling followed) is a file-system root ("/";
+// a drive or share root on Windows) or the user's home folder (HOME, else the
+// user database; USERPROFILE on Windows): folders beneath which nothing may
+// be removed on a caller's word. False when folder cannot be opened.
+XEBPLATFORM_API bool XEBIsRootOrHomeFolder(const XEBUnicodeString& folder);
+
+// The name of the setting that chooses the temporary directory, for
+// messages: "TMPDIR" on Linux, "TMP" on Windows.
+XEBPLATFORM_API const char* XEBTempDirectorySetting();
 
 // The temporary directory, as a new string in *path: TMPDIR when set and
 // not empty, else /tmp (POSIX); GetTempPathW, ending in '\' (Windows).
@@ -157,7 +235,15 @@ struct XEBDirectory {
 
 // Opens the folder at path (narrow, UTF-8 as ConvertToChar gives it); dir is
 // filled only on success, and then must be closed with XEBCloseDirectory.
+// Narrow text ends at its first NUL, so this form cannot tell a path that was
+// cut there: a path held in a text goes through the form below.
 XEBPLATFORM_API HRESULT XEBOpenDirectory(const char* path, XEBDirectory* dir);
+
+// The same for a path held in a text: E_INVALIDARG, before the system is
+// asked anything, when the text holds a NUL anywhere (its narrow form would
+// end there and name another folder: "T/secret" for "T/secret<NUL>/../x").
+// The text's own narrow form is not made; the call converts on the stack.
+XEBPLATFORM_API HRESULT XEBOpenDirectory(const XEBUnicodeString& path, XEBDirectory* dir);
 
 // Writes the next entry's name, NUL-terminated, into buffer of size bytes,
 // or sets *end to 1 when no entry is left (and writes no name). "." and ".."

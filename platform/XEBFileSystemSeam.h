@@ -30,6 +30,10 @@ class XEBPLATFORM_API FileSystem {
   virtual HRESULT RemoveDirectoryR(const XEBUnicodeString& path) = 0;
   virtual HRESULT RemoveDirectoryBeneath(const XEBUnicodeString& base,
                                          const XEBUnicodeString& relative) = 0;
+  // The contract of XEBCreateDirectoryBeneath.
+  virtual HRESULT MakeDirectoryBeneath(const XEBUnicodeString& base,
+                                       const XEBUnicodeString& relative, int is_private) = 0;
+  virtual bool IsRootOrHomeFolder(const XEBUnicodeString& folder) = 0;
   // Sets temp to the temporary directory, or leaves it null (a success that
   // hands back no string is allowed, and callers must cope with it).
   virtual HRESULT GetTempDirectory(XEBUnicodeString*& temp) = 0;
@@ -70,6 +74,13 @@ class FileSystemWrapper : public ServiceWrapper<FileSystem> {
   HRESULT RemoveDirectoryBeneath(const XEBUnicodeString& base,
                                  const XEBUnicodeString& relative) override {
     return target().RemoveDirectoryBeneath(base, relative);
+  }
+  HRESULT MakeDirectoryBeneath(const XEBUnicodeString& base, const XEBUnicodeString& relative,
+                               int is_private) override {
+    return target().MakeDirectoryBeneath(base, relative, is_private);
+  }
+  bool IsRootOrHomeFolder(const XEBUnicodeString& folder) override {
+    return target().IsRootOrHomeFolder(folder);
   }
   HRESULT GetTempDirectory(XEBUnicodeString*& temp) override {
     return target().GetTempDirectory(temp);

@@ -9,6 +9,7 @@
 
 namespace xeb {
 
+// Random bytes for new identifiers.
 class XEBPLATFORM_API Identifiers {
  public:
   virtual ~Identifiers();
@@ -16,8 +17,10 @@ class XEBPLATFORM_API Identifiers {
   virtual bool RandomBytes(std::uint8_t (&bytes)[16]) = 0;
 };
 
+// Forwards every call to target(); a fake overrides what it changes.
 class IdentifiersWrapper : public ServiceWrapper<Identifiers> {
  public:
+  // Forwards to target.
   using ServiceWrapper::ServiceWrapper;
   bool RandomBytes(std::uint8_t (&bytes)[16]) override { return target().RandomBytes(bytes); }
 };

@@ -1,8 +1,18 @@
 // A list of texts held by value, indexed from 1.
+//
+// operator[] checks its index in every build: an index outside 1..Size()
+// (0 included, the first index of a loop written for lists that count from
+// 0) stops the program with a message that names the index and the size, as
+// hardened standard libraries do, and never touches memory outside the list.
+// begin() and end() walk the texts in order, for a range-for that needs no
+// index at all:
+//
+//   for (const XEBUnicodeString& name : names) ...
 #pragma once
 
 #include <vector>
 
+#include "platform/XEBListIndex.h"
 #include "platform/XEBPlatformExport.h"
 #include "platform/XEBUnicodeString.h"
 
@@ -19,11 +29,16 @@ class XEBPLATFORM_API XEBListValXEBUnicodeString {
   void Append(const XEBUnicodeString& text) { items_.push_back(text); }
   void Append(XEBUnicodeString&& text) { items_.push_back(std::move(text)); }
 
-  // The element at a 1-based index; index must lie in 1..Size().
-  XEBUnicodeString& operator[](int index) { return items_[static_cast<std::size_t>(index - 1)]; }
-  const XEBUnicodeString& operator[](int index) const {
-    return items_[static_cast<std::size_t>(index - 1)];
-  }
+  // The element at a 1-based index; an index outside 1..Size() stops the
+  // program (see above).
+  XEBUnicodeString& operator[](int index) { return items_[Checked(index)]; }
+  const XEBUnicodeString& operator[](int index) const { return items_[Checked(index)]; }
+
+  // The texts in order, from the first to the last.
+  XEBUnicodeString* begin() { return items_.data(); }
+  XEBUnicodeString* end() { return items_.data() + items_.size(); }
+  const XEBUnicodeString* begin() const { return items_.data(); }
+  const XEBUnicodeString* end() const { return items_.data() + items_.size(); }
 
   // The 1-based index of the first element equal to text at or after start
   // (a start below 1 counts as 1), or 0 when there is none.
@@ -35,5 +50,12 @@ class XEBPLATFORM_API XEBListValXEBUnicodeString {
   void Reserve(int count) { items_.reserve(static_cast<std::size_t>(count < 0 ? 0 : count)); }
 
  private:
+  std::size_t Checked(int index) const {
+    if (index < 1 || index > Size()) {
+      XEBListIndexOutOfRange("XEBListValXEBUnicodeString", index, Size());
+    }
+    return static_cast<std::size_t>(index - 1);
+  }
+
   std::vector<XEBUnicodeString> items_;
 };

@@ -16,11 +16,15 @@
 // Lookup order, first file that defines the key wins:
 //   1. the folder named by the environment variable XEBMsgCatalogPath, when it
 //      is set and not empty;
-//   2. the installed data folder, <prefix>/share/halvex/msgcatalog, found
+//   2. the folder msgcatalog beside the platform library itself, found from
+//      the library's own file (not the program's), so a program that ships
+//      the DLLs beside its .exe ships this folder with them (the Windows
+//      install puts one in bin/);
+//   3. the installed data folder, <prefix>/share/halvex/msgcatalog, found
 //      relative to the folder the platform library was loaded from (lib/ on
 //      POSIX, bin/ on Windows), so an installed tree can be moved as a whole;
-//   3. <library folder>/../share/halvex/msgcatalog, where the build tree keeps
-//      its copy (the same place as 2 unless the library folder is nested, as
+//   4. <library folder>/../share/halvex/msgcatalog, where the build tree keeps
+//      its copy (the same place as 3 unless the library folder is nested, as
 //      Debian's lib/<multiarch> is).
 // The shipped catalogues live in data/msgcatalog/ of the source tree.
 #pragma once
@@ -29,6 +33,7 @@
 #include "platform/XEBString.h"
 #include "platform/XEBUnicodeString.h"
 
+// The lookup of message texts in the catalogues (see above).
 class XEBPLATFORM_API XEBMsgCatalog {
  public:
   // The text of key in the catalogue named catalog, with /P1 .. /Pn replaced

@@ -44,11 +44,13 @@ class ServiceSlot {
   XEBPLATFORM_API static Family* Install(Family* service) noexcept;
 };
 
+// The real implementation of Family: ServiceSlot<Family>::Default().
 template <class Family>
 Family& Default() {
   return ServiceSlot<Family>::Default();
 }
 
+// The implementation of Family in use now: ServiceSlot<Family>::Current().
 template <class Family>
 Family& Current() noexcept {
   return ServiceSlot<Family>::Current();
@@ -59,8 +61,10 @@ Family& Current() noexcept {
 template <class Family>
 class ServiceWrapper : public Family {
  public:
+  // A wrapper forwarding to target, which must outlive it.
   explicit ServiceWrapper(Family& target) : target_(target) {}
 
+  // The implementation the calls go to.
   Family& target() const { return target_; }
 
  private:
@@ -72,7 +76,9 @@ class ServiceWrapper : public Family {
 template <class Family>
 class ScopedService {
  public:
+  // Makes service current; it must outlive the guard.
   explicit ScopedService(Family& service) : previous_(ServiceSlot<Family>::Install(&service)) {}
+  // Makes the replaced service current again.
   ~ScopedService() { ServiceSlot<Family>::Install(previous_); }
   ScopedService(const ScopedService&) = delete;
   ScopedService& operator=(const ScopedService&) = delete;

@@ -6,9 +6,10 @@
 #include "platform/XEBPlatformExport.h"
 #include "platform/XEBUnicodeString.h"
 
+// A point in time, in seconds of the Unix epoch.
 class XEBPLATFORM_API XEBTime {
  public:
-  // seconds since 1970-01-01 00:00:00 UTC.
+  // The time seconds since 1970-01-01 00:00:00 UTC.
   explicit XEBTime(std::int64_t seconds) : seconds_(seconds) {}
 
   // The time in the local time zone, rendered with format as strftime renders

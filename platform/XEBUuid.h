@@ -6,12 +6,14 @@
 #include "platform/XEBPlatformExport.h"
 #include "platform/XEBResult.h"
 
+// A random (version 4) identifier.
 class XEBPLATFORM_API XEBUuid {
  public:
   // A new identifier from the operating system's secure random source. When
   // the source fails, the identifier is the nil UUID and IsNil() says so.
   XEBUuid();
 
+  // Whether the identifier is the nil UUID, all zero: the random source failed.
   bool IsNil() const;
 
   // Writes the identifier as NUL-terminated lower-case text

@@ -11,6 +11,11 @@ if [[ $want == test ]]; then
   packages+=(libbenchmark-dev clang libclang-rt-14-dev pkg-config)
   # The Windows build and the Wine that runs its tests.
   packages+=(g++-mingw-w64-x86-64-posix wine64)
+  packages+=(llvm)  # llvm-dlltool: the MSVC import library and the MSVC-ABI client's kernel32 one
+  packages+=(lld)  # lld-link: links the MSVC-ABI client
+  packages+=(gdb)  # checks that a debugger finds the split debug information of the DLLs
+  packages+=(python3-pytest)  # the Python module's tests
+  packages+=(doxygen help2man python3)  # the reference manual, the tool's manual page
 fi
 
 missing=()

@@ -18,6 +18,7 @@ namespace xeb {
 namespace {
 
 constexpr const char* kOverrideVariable = "XEBMsgCatalogPath";
+constexpr std::string_view kBesideLibraryDir = "msgcatalog";
 constexpr std::string_view kBuildTreeDir = "../share/halvex/msgcatalog";
 
 // A catalogue name becomes a file name: letters, digits, '_', '-' and '.'
@@ -113,6 +114,8 @@ bool RealCatalog::Lookup(const char* catalog, const char* key, std::string& text
   // The library does not move while it is loaded.
   static const std::string library = LibraryDirectory();
   if (library.empty()) return false;
+  // Shipped beside the library, as a Windows program ships its DLLs.
+  if (LookupInFolder(JoinFolder(library, kBesideLibraryDir), file, key, text)) return true;
   constexpr std::string_view installed = XEB_CATALOG_RELATIVE_DIR;
   if (LookupInFolder(JoinFolder(library, installed), file, key, text)) return true;
   // Decided when building, so no branch is left that can never run.

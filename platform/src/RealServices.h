@@ -1,31 +1,14 @@
 // The real implementation of each family of the seam. Portable parts live in
 // platform/src;
-// each operating system's folder (posix/, windows/) holds the rest.
+// each operating system's folder (linux/, windows/) holds the rest.
 #pragma once
 
 #include <string>
 
+#include "PathRules.h"
 #include "platform/XEBPlatformSeam.h"
 
 namespace xeb {
-
-#if defined(_WIN32)
-inline constexpr char16_t kNativeSeparator = u'\\';
-#else
-inline constexpr char16_t kNativeSeparator = u'/';
-#endif
-
-// Separators of the text rules: both, on every platform.
-inline bool IsAnySeparator(char16_t c) { return c == u'/' || c == u'\\'; }
-
-// Separators that the operating system itself takes.
-inline bool IsNativeSeparator(char16_t c) {
-#if defined(_WIN32)
-  return c == u'/' || c == u'\\';
-#else
-  return c == u'/';
-#endif
-}
 
 class RealFileSystem final : public FileSystem {
  public:
@@ -43,6 +26,9 @@ class RealFileSystem final : public FileSystem {
   HRESULT RemoveDirectoryR(const XEBUnicodeString& path) override;
   HRESULT RemoveDirectoryBeneath(const XEBUnicodeString& base,
                                  const XEBUnicodeString& relative) override;
+  HRESULT MakeDirectoryBeneath(const XEBUnicodeString& base, const XEBUnicodeString& relative,
+                               int is_private) override;
+  bool IsRootOrHomeFolder(const XEBUnicodeString& folder) override;
   HRESULT GetTempDirectory(XEBUnicodeString*& temp) override;
   HRESULT OpenDirectory(const char* path, XEBDirectory& dir) override;
   HRESULT ReadDirectory(XEBDirectory& dir, char* buffer, std::size_t size, int& end) override;

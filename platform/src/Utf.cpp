@@ -60,12 +60,6 @@ std::size_t DecodeSequence(const unsigned char* p, std::size_t avail, std::uint3
   return len;
 }
 
-void Put3(std::uint32_t cp, std::string& out) {
-  out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-  out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-  out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-}
-
 }  // namespace
 
 void AppendNarrow(std::string_view narrow, std::u16string& out) {
@@ -104,30 +98,62 @@ void AppendNarrow(std::string_view narrow, std::u16string& out) {
   }
 }
 
-void AppendToNarrow(std::u16string_view units, std::string& out) {
-  out.reserve(out.size() + units.size());
+namespace {
+
+// The narrow form of units, byte by byte into sink: a std::string or a raw
+// buffer, so that the cached form and the forms written on the stack for
+// system calls are one encoding.
+template <class Sink>
+void EncodeNarrowTo(std::u16string_view units, Sink& sink) {
   const std::size_t n = units.size();
   for (std::size_t i = 0; i < n; ++i) {
     const char16_t u = units[i];
     if (u < 0x80) {
-      out.push_back(static_cast<char>(u));
+      sink.Put(static_cast<char>(u));
     } else if (u < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (u >> 6)));
-      out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+      sink.Put(static_cast<char>(0xC0 | (u >> 6)));
+      sink.Put(static_cast<char>(0x80 | (u & 0x3F)));
     } else if (IsHigh(u) && i + 1 < n && IsLow(units[i + 1])) {
       const std::uint32_t cp =
           0x10000 + ((std::uint32_t{u} - 0xD800) << 10) + (units[i + 1] - 0xDC00u);
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+      sink.Put(static_cast<char>(0xF0 | (cp >> 18)));
+      sink.Put(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      sink.Put(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      sink.Put(static_cast<char>(0x80 | (cp & 0x3F)));
       ++i;
     } else if (kEscapedBytesAsBytes && u >= kEscapeBase + 0x80 && u <= kEscapeBase + 0xFF) {
-      out.push_back(static_cast<char>(u - kEscapeBase));
+      sink.Put(static_cast<char>(u - kEscapeBase));
     } else {
-      Put3(u, out);  // any other BMP character, or a lone surrogate as WTF-8
+      // Any other BMP character, or a lone surrogate as WTF-8.
+      sink.Put(static_cast<char>(0xE0 | (u >> 12)));
+      sink.Put(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+      sink.Put(static_cast<char>(0x80 | (u & 0x3F)));
     }
   }
+}
+
+struct StringSink {
+  std::string& out;
+  void Put(char c) { out.push_back(c); }
+};
+
+struct BufferSink {
+  char* next;
+  void Put(char c) { *next++ = c; }
+};
+
+}  // namespace
+
+void AppendToNarrow(std::u16string_view units, std::string& out) {
+  out.reserve(out.size() + units.size());
+  StringSink sink{out};
+  EncodeNarrowTo(units, sink);
+}
+
+std::size_t EncodeNarrow(std::u16string_view units, char* out) {
+  BufferSink sink{out};
+  EncodeNarrowTo(units, sink);
+  return static_cast<std::size_t>(sink.next - out);
 }
 
 std::size_t EncodeStrictUtf8(std::u16string_view units, char* out) {

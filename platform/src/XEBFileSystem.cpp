@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "NarrowPath.h"
 #include "platform/XEBDLName.h"
 #include "platform/XEBMemory.h"
 #include "platform/XEBPlatformSeam.h"
@@ -92,6 +93,15 @@ HRESULT XEBRemoveDirectoryBeneath(const XEBUnicodeString& base, const XEBUnicode
   return xeb::Current<xeb::FileSystem>().RemoveDirectoryBeneath(base, relative);
 }
 
+HRESULT XEBCreateDirectoryBeneath(const XEBUnicodeString& base, const XEBUnicodeString& relative,
+                                  int is_private) {
+  return xeb::Current<xeb::FileSystem>().MakeDirectoryBeneath(base, relative, is_private);
+}
+
+bool XEBIsRootOrHomeFolder(const XEBUnicodeString& folder) {
+  return xeb::Current<xeb::FileSystem>().IsRootOrHomeFolder(folder);
+}
+
 HRESULT XEBGetTempDirectory(XEBUnicodeString** path) {
   if (path == nullptr) return E_INVALIDARG;
   XEBUnicodeString* temp = nullptr;
@@ -107,6 +117,13 @@ HRESULT XEBGetTempDirectory(XEBUnicodeString** path) {
 HRESULT XEBOpenDirectory(const char* path, XEBDirectory* dir) {
   if (path == nullptr || dir == nullptr) return E_INVALIDARG;
   return xeb::Current<xeb::FileSystem>().OpenDirectory(path, *dir);
+}
+
+HRESULT XEBOpenDirectory(const XEBUnicodeString& path, XEBDirectory* dir) {
+  if (dir == nullptr) return E_INVALIDARG;
+  const xeb::NarrowPath narrow(path);
+  if (!narrow.ok()) return E_INVALIDARG;
+  return xeb::Current<xeb::FileSystem>().OpenDirectory(narrow.c_str(), *dir);
 }
 
 HRESULT XEBReadDirectory(XEBDirectory* dir, char* buffer, std::size_t size, int* end) {

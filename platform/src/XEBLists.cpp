@@ -1,5 +1,15 @@
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/XEBListIndex.h"
 #include "platform/XEBListValXEBUnicodeString.h"
 #include "platform/XEBString.h"
+
+void XEBListIndexOutOfRange(const char* list, int index, int size) {
+  std::fprintf(stderr, "%s: index %d is outside 1..Size(), size %d\n", list, index, size);
+  std::fflush(stderr);
+  std::abort();
+}
 
 XEBString::XEBString(const char* text) : text_(text != nullptr ? text : "") {}
 

@@ -44,7 +44,9 @@ HRESULT HalvexFileServices::GetFileNames(const XEBUnicodeString& folder,
   names.RemoveAll(XEBReleaseMemory);
 
   XEBDirectory directory;
-  const HRESULT opened = XEBOpenDirectory(folder.ConvertToChar(), &directory);
+  // The text itself goes to the platform, which refuses a NUL anywhere in it:
+  // the narrow form would end at the NUL and list another folder.
+  const HRESULT opened = XEBOpenDirectory(folder, &directory);
   if (FAILED(opened)) return opened;
 
   // Built on the first listing that gets this far, once even when several

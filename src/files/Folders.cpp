@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,18 +18,6 @@ namespace {
 // that is there already.
 constexpr HRESULT kAlreadyExists = static_cast<HRESULT>(0x800700B7L);
 
-// The chain walk cuts paths at the operating system's own separator: on
-// POSIX the backslash is an ordinary file-name character.
-#if defined(_WIN32)
-const XEBUnicodeChar& ChainSeparator() { return hfs::BackslashChar; }
-constexpr char16_t kNativeSeparator = u'\\';
-bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
-#else
-const XEBUnicodeChar& ChainSeparator() { return hfs::SlashChar; }
-constexpr char16_t kNativeSeparator = u'/';
-bool IsSeparator(char16_t c) { return c == u'/'; }
-#endif
-
 // Creates one folder of a chain. A folder that is there already, made by
 // another caller since it was found missing or named twice by a trailing
 // separator, is what the chain asked for.
@@ -40,53 +29,12 @@ HRESULT CreateChainFolder(const XEBUnicodeString& path) {
 // The temporary directory's string, which the platform hands over.
 using OwnedString = std::unique_ptr<XEBUnicodeString>;
 
-// A path taken apart lexically: its root (leading separators, and a drive on
-// Windows) and its components, with empty and "." components dropped and each
-// ".." taking away the component before it (or nothing, at a root).
-struct Components {
-  std::u16string root;
-  std::vector<std::u16string_view> parts;
-};
-
-Components Normalise(const std::u16string& path) {
-  Components out;
-  std::size_t i = 0;
-#if defined(_WIN32)
-  if (path.size() >= 2 && path[1] == u':') i = 2;
-#endif
-  while (i < path.size() && IsSeparator(path[i])) ++i;
-  out.root.assign(path, 0, i);
-  for (char16_t& c : out.root) {
-    if (IsSeparator(c)) c = kNativeSeparator;
-  }
-  const std::u16string_view rest = std::u16string_view(path).substr(i);
-  std::size_t begin = 0;
-  while (begin <= rest.size()) {
-    std::size_t stop = begin;
-    while (stop < rest.size() && !IsSeparator(rest[stop])) ++stop;
-    const std::u16string_view part = rest.substr(begin, stop - begin);
-    if (part == u"..") {
-      if (!out.parts.empty() && out.parts.back() != u"..") {
-        out.parts.pop_back();
-      } else if (out.root.empty()) {
-        out.parts.push_back(part);  // a relative path may climb; a root cannot
-      }
-    } else if (!part.empty() && part != u".") {
-      out.parts.push_back(part);
-    }
-    begin = stop + 1;
-  }
-  return out;
-}
-
 // Whether name could lead out of the folder it is joined onto: an absolute
-// name, or one with a ".." component under either separator.
+// name (a root as the platform reads one, or a leading separator of either
+// kind), or one with a ".." component under either separator.
 bool EscapesFolder(const XEBUnicodeString& name) {
   const std::u16string& units = name.Utf16();
-  if (units.front() == u'/' || units.front() == u'\\') return true;
-#if defined(_WIN32)
-  if (units.size() >= 2 && units[1] == u':') return true;
-#endif
+  if (units.front() == u'/' || units.front() == u'\\' || XEBPathRootLength(name) != 0) return true;
   std::size_t begin = 0;
   while (begin <= units.size()) {
     std::size_t stop = begin;
@@ -97,6 +45,11 @@ bool EscapesFolder(const XEBUnicodeString& name) {
   return false;
 }
 
+bool IsThere(const std::u16string& units, std::size_t length) {
+  struct stat record {};
+  return XEBGetFileInfo(XEBUnicodeString::FromUtf16(units.substr(0, length)), &record) != -1;
+}
+
 }  // namespace
 
 HRESULT HalvexFileServices::TestFolders(XEBUnicodeString& folder) {
@@ -105,27 +58,55 @@ HRESULT HalvexFileServices::TestFolders(XEBUnicodeString& folder) {
   return _createFolders(folder);
 }
 
+// The chain is walked without recursion, in time and memory linear in the
+// path's length (the recursion of one call per level that the walk once was
+// crashed on 6,000 levels). A parent is the path up to one of its
+// separators (the operating system's: on Windows both), a root keeping its
+// own ("/", "C:\\"). What is there only shrinks towards the inside, so the
+// innermost parent that is there is found by asking 1, 2, 4, ... levels up
+// and halving the last gap: the direct parent is asked first, as one step
+// of the walk would, and a path of 40,000 levels needs some 30 questions.
 HRESULT HalvexFileServices::_createFolders(XEBUnicodeString& folder) {
-  XEBUnicodeString parent(folder);
-  const XEBUnicodeString separator(ChainSeparator(), 1);
-  const int cut = parent.SearchSubString(separator, 0, XEBSearchLast);
-  if (cut >= 0) {
-    // The root keeps its separator ("/", or a drive's "C:\", since "C:" is
-    // the drive's current folder), so a folder right under it can be made.
-#if defined(_WIN32)
-    const bool at_root = cut == 2 && folder.Utf16()[1] == u':';
-#else
-    const bool at_root = cut == 0;
-#endif
-    const int keep = at_root ? cut + 1 : cut;
-    parent.Remove(keep, parent.GetLengthInChar() - keep);
+  const std::u16string units = folder.Utf16();
+  const std::size_t root = XEBPathRootLength(folder);
+  std::vector<std::size_t> parents;  // where each parent ends, outermost first
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    if (!XEBIsNativeSeparator(units[i])) continue;
+    const std::size_t end = i < root ? root : i;
+    if (end < units.size() && (parents.empty() || parents.back() != end)) parents.push_back(end);
+  }
+  if (parents.empty()) {
+    // Its own parent: made only if it is there after all.
+    return IsThere(units, units.size()) ? CreateChainFolder(folder) : E_FAIL;
   }
 
-  struct stat record {};
-  if (XEBGetFileInfo(parent, &record) != -1) return CreateChainFolder(folder);
-  if (parent == folder) return E_FAIL;
-  const HRESULT made = _createFolders(parent);
-  if (FAILED(made)) return made;
+  std::size_t missing = parents.size();  // parents from here inwards are not there
+  std::size_t there = missing;           // the innermost parent found there
+  for (std::size_t step = 1;; step *= 2) {
+    const std::size_t probe = step < missing ? missing - step : 0;
+    if (IsThere(units, parents[probe])) {
+      there = probe;
+      break;
+    }
+    missing = probe;
+    if (probe == 0) return E_FAIL;  // no parent at all: nothing is created
+  }
+  while (missing - there > 1) {
+    const std::size_t middle = there + (missing - there) / 2;
+    if (IsThere(units, parents[middle])) {
+      there = middle;
+    } else {
+      missing = middle;
+    }
+  }
+
+  // From the outermost missing folder inwards; the first that cannot be
+  // made ends the walk, and those made before it stay.
+  for (std::size_t i = there + 1; i < parents.size(); ++i) {
+    if (FAILED(CreateChainFolder(XEBUnicodeString::FromUtf16(units.substr(0, parents[i]))))) {
+      return E_FAIL;
+    }
+  }
   return CreateChainFolder(folder);
 }
 
@@ -155,8 +136,10 @@ HRESULT HalvexFileServices::CreateTemporaryFolder(const XEBUnicodeString& name,
   HRESULT result = XEBMakePath(&joined, &folder_name);
   if (FAILED(result)) return result;
   if (joined.GetLengthInChar() == 0) return result;
-  // Private to the user: nobody else may look into a working folder.
-  result = _XEBCreateDirectory(joined, 1);
+  // Made beneath a handle on the temporary directory without following a
+  // link, so that a link planted there cannot place it elsewhere; private to
+  // the user: nobody else may look into a working folder.
+  result = XEBCreateDirectoryBeneath(*temp, folder_name, 1);
   if (SUCCEEDED(result)) full_path = joined;
   return result;
 }
@@ -175,21 +158,14 @@ HRESULT HalvexFileServices::DeleteTemporaryFolder(const XEBUnicodeString& path) 
   const OwnedString temp(temp_raw);
   if (FAILED(queried) || !temp || temp->GetLengthInChar() == 0) return E_FAIL;
 
-  // Judged on whole components: the folder must lie strictly inside the
-  // temporary directory once "." and ".." are resolved as text.
-  const Components base = Normalise(temp->Utf16());
-  const Components target = Normalise(path.Utf16());
-  if (target.root != base.root || target.parts.size() <= base.parts.size()) return E_FAIL;
-  for (std::size_t i = 0; i < base.parts.size(); ++i) {
-    if (target.parts[i] != base.parts[i]) return E_FAIL;
-  }
-
-  // The removal resolves the rest beneath the temporary directory without
-  // following links, so nothing planted on the way can lead it out.
-  std::u16string relative;
-  for (std::size_t i = base.parts.size(); i < target.parts.size(); ++i) {
-    if (!relative.empty()) relative.push_back(kNativeSeparator);
-    relative.append(target.parts[i]);
-  }
-  return XEBRemoveDirectoryBeneath(*temp, XEBUnicodeString::FromUtf16(std::move(relative)));
+  // Judged on the spelling of both as the operating system reads it, never
+  // on a normalisation of the temporary directory's text: the removal then
+  // resolves the rest beneath a handle on that same directory, without
+  // following links, so what it removes is what the path names.
+  XEBUnicodeString below;
+  if (!XEBPathBelow(*temp, path, below)) return E_FAIL;
+  // A temporary directory of "/" or of the home folder would hand every
+  // path beneath it to the caller.
+  if (XEBIsRootOrHomeFolder(*temp)) return E_FAIL;
+  return XEBRemoveDirectoryBeneath(*temp, below);
 }

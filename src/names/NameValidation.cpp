@@ -34,6 +34,9 @@ bool IsSpecial(char16_t unit) {
   return std::find(special.begin(), special.end(), unit) != special.end();
 }
 
+bool IsHighSurrogate(const XEBUnicodeChar& c) { return c.Unit() >= 0xD800 && c.Unit() <= 0xDBFF; }
+bool IsLowSurrogate(const XEBUnicodeChar& c) { return c.Unit() >= 0xDC00 && c.Unit() <= 0xDFFF; }
+
 }  // namespace
 
 HRESULT HalvexFileServices::XEBCheckSpecialChar(const XEBUnicodeString& brief_name) {
@@ -80,7 +83,15 @@ HRESULT HalvexFileServices::CheckFilePathLength(XEBUnicodeString& folder,
 
   const std::int64_t room = kMaxFullPath - folder_part - extension_part;
   if (room <= 0) return E_FAIL;
-  shortened_name = file_name.SubString(0, static_cast<int>(room - 1));
+  // A cut between the two units of a surrogate pair would leave half a
+  // character, which is not text: such a cut keeps one unit less.
+  int kept = static_cast<int>(room - 1);
+  if (kept > 0 && kept < file_name.GetLengthInChar() &&
+      IsHighSurrogate(file_name[static_cast<std::size_t>(kept - 1)]) &&
+      IsLowSurrogate(file_name[static_cast<std::size_t>(kept)])) {
+    --kept;
+  }
+  shortened_name = file_name.SubString(0, kept);
   return S_FALSE;
 }
 

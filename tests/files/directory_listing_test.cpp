@@ -227,6 +227,37 @@ TEST_F(DirectoryListingTest, MissingFolderEmptiesTheList) {
   EXPECT_EQ(HalvexFileServices::GetFileNames(temp_.c_str(), filter, names), S_FALSE);
 }
 
+// A NUL in the folder's text would end its narrow form early and list the
+// folder in front of it: the listing refuses the text, lists nothing and
+// never opens a folder.
+TEST_F(DirectoryListingTest, AFolderTextWithANulListsNothing) {
+  const std::string secret = Native(root_ + "/secret");
+  ASSERT_TRUE(MakeFolder(secret));
+  WriteFile(secret + files_test::kSep + "plan.txt", 1);
+  const std::u16string units = XEBUnicodeString(secret.c_str()).Utf16();
+  const std::u16string tails[] = {std::u16string(1, u'\0') + u"/../file", std::u16string(1, u'\0'),
+                                  std::u16string(1, u'\0') + u"x"};
+  for (const std::u16string& tail : tails) {
+    SCOPED_TRACE(tail.size());
+    ScriptedFolder counting({".", "..", "plan.txt"});
+    XEBListValXEBUnicodeString filter, names;
+    names.Append(XEBUnicodeString("left over"));
+    {
+      const xeb::ScopedService<xeb::FileSystem> installed(counting);
+      EXPECT_EQ(HalvexFileServices::GetFileNames(XEBUnicodeString::FromUtf16(units + tail), filter,
+                                                 names),
+                E_INVALIDARG);
+    }
+    EXPECT_EQ(names.Size(), 0);
+    EXPECT_EQ(counting.opens, 0) << counting.opened_path;
+    // The real file system refuses it too.
+    EXPECT_EQ(
+        HalvexFileServices::GetFileNames(XEBUnicodeString::FromUtf16(units + tail), filter, names),
+        E_INVALIDARG);
+    EXPECT_EQ(names.Size(), 0);
+  }
+}
+
 // Entries that nobody touches are listed exactly once while others come and go.
 TEST_F(DirectoryListingTest, UntouchedEntriesAreListedOnceDuringChurn) {
   const std::string folder = Native(root_ + "/busy");

@@ -69,11 +69,10 @@ TEST_F(TestFoldersTest, StopsAtTheFirstFolderThatCannotBeMade) {
 }
 
 TEST_F(TestFoldersTest, MissingPathWithoutSeparatorIsRefused) {
-  // A relative name with no separator, and names whose only separators are
-  // ones the chain walk does not cut at: backslashes on POSIX, where they are
-  // ordinary characters, and forward slashes on Windows.
+  // A relative name with no separator, and names whose outermost folder is
+  // missing; on Linux backslashes are ordinary characters, not separators.
 #if defined(_WIN32)
-  for (const char* path : {"hfs-no-such-folder", "hfs-no/such/folder", "C:/hfs-no-such/folder"}) {
+  for (const char* path : {"hfs-no-such-folder", "hfs-no/such/folder", "hfs-no\\such"}) {
 #else
   for (const char* path : {"hfs-no-such-folder", "hfs-no\\such\\folder"}) {
 #endif

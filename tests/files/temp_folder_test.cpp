@@ -64,10 +64,21 @@ struct TempFake : xeb::FileSystemWrapper {
     if (join_empties) folder.Reset();
     return join_result;
   }
+  // Creations by whole path (which must not happen: a link in the
+  // temporary directory could lead them out) and beneath it.
   HRESULT MakeDirectory(const XEBUnicodeString& path, int is_private) override {
-    made.push_back(Bytes(path));
+    made.push_back("whole path " + Bytes(path));
+    return target().MakeDirectory(path, is_private);
+  }
+  HRESULT MakeDirectoryBeneath(const XEBUnicodeString& base, const XEBUnicodeString& relative,
+                               int is_private) override {
+    made.push_back(Bytes(relative));
     private_flags.push_back(is_private);
-    return fake_make ? make_result : target().MakeDirectory(path, is_private);
+    return fake_make ? make_result : target().MakeDirectoryBeneath(base, relative, is_private);
+  }
+  bool fake_root_or_home = false;  // the temporary directory is "/" or the home folder
+  bool IsRootOrHomeFolder(const XEBUnicodeString& folder) override {
+    return fake_root_or_home || target().IsRootOrHomeFolder(folder);
   }
   HRESULT RemoveDirectoryBeneath(const XEBUnicodeString& base,
                                  const XEBUnicodeString& relative) override {
@@ -94,6 +105,7 @@ TEST_F(TempFolderTest, CreatesAPrivateFolderAndAnswersForOneThatIsThere) {
   EXPECT_EQ(record.st_mode & 0777, 0700u);
 #endif
   EXPECT_EQ(log.private_flags, std::vector<int>{1});
+  EXPECT_EQ(log.made, std::vector<std::string>{"Work"});
 
   XEBUnicodeString full2("before"), name2("before");
   EXPECT_EQ(HalvexFileServices::CreateTemporaryFolder("Work", full2, name2, 0), kAlreadyExists);
@@ -210,14 +222,28 @@ TEST(TempFolderSeamTest, DeletionPassesTheRemovalResultOnAndNeedsATemporaryDirec
     {"no string", S_OK, nullptr, "/t/work", E_FAIL, nullptr},
     {"empty temporary directory", S_OK, "", "work", E_FAIL, nullptr},
     {"empty path", S_OK, "/t", "", E_FAIL, nullptr},
+    // Refused by the service itself: the removal is never asked.
+    {"temp itself", S_OK, "/t", "/t", E_FAIL, nullptr},
+    {"temp itself, spelt longer", S_OK, "/t/", "/t/./", E_FAIL, nullptr},
+    {"temp is a root or the home folder", S_OK, "/t", "/t/work", E_FAIL, nullptr},
 #if defined(_WIN32)
     {"both separators", S_OK, "C:\\t\\", "C:/t/work\\x", 3, "work/x"},
     {"another drive", S_OK, "C:\\t", "D:\\t\\work", E_FAIL, nullptr},
+    {"another case and the verbatim prefix", S_OK, "C:\\T\\", "\\\\?\\c:\\t\\Work", 3, "Work"},
+    {"a step back, as Windows reads it", S_OK, "C:\\t\\x\\..", "c:\\T\\w", 3, "w"},
+    {"a step back out", S_OK, "C:\\t", "C:\\t\\..\\t2\\w", E_FAIL, nullptr},
+#else
+    // ".." is a name like any other: behind a link it leads elsewhere.
+    {"a step back below temp", S_OK, "/t", "/t/a/../b", E_FAIL, nullptr},
+    {"temp spelt with a step back", S_OK, "/t/x/..", "/t/x/../w", 3, "w"},
+    {"temp spelt with a step back, path without", S_OK, "/t/x/..", "/t/w", E_FAIL, nullptr},
+    {"a backslash is no separator", S_OK, "/t", "/t\\w", E_FAIL, nullptr},
 #endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempFake fake;
+    fake.fake_root_or_home = std::string(c.what) == "temp is a root or the home folder";
     fake.AnswerTemporaryDirectory(c.temp_result, c.temp);
     fake.fake_remove = true;
     fake.remove_result = 3;
@@ -294,7 +320,12 @@ TEST_F(TempDeletionTest, DeletesOnlyInsideTheTemporaryDirectory) {
       {"climbs out after a detour", Native(temp_ + "/a/../../home"), false},
       {"relative", Native("tmp/work"), false},
       {"empty", "", false},
-      {"dots and doubled separators", Native(temp_ + "//a/./../work/"), true},
+      {"dots and doubled separators", Native(temp_ + "//./work/"), true},
+#if defined(_WIN32)
+      {"a step back below", Native(temp_ + "/a/../work/"), true},  // as Windows reads it
+#else
+      {"a step back below", Native(temp_ + "/a/../work/"), false},  // refused, never guessed
+#endif
   };
   for (const Case& c : cases) Check(c, false);
 }
@@ -320,7 +351,8 @@ TEST_F(TempDeletionTest, LinksAreNeverFollowed) {
   const std::vector<Case> cases = {
       {"folder that is itself a link", Native(temp_ + "/outlink"), false},
       {"holding a link that points out", Native(temp_ + "/work"), true},
-      {"dots and doubled separators", Native(temp_ + "//a/./../work/"), true},
+      {"dots and doubled separators", Native(temp_ + "//./work/"), true},
+      {"a step back through a link", Native(temp_ + "/outlink/../work"), false},
   };
   for (const Case& c : cases) Check(c, true);
 }
@@ -378,6 +410,8 @@ TEST_F(TempFolderTest, SwappingInALinkNeverLeadsTheRemovalOut) {
   swapper.join();
   EXPECT_TRUE(Exists(canary));
   EXPECT_TRUE(Exists(outside));
+  // The swaps raced real removals, not only refusals.
+  EXPECT_GT(removals, 0);
   RecordProperty("removals", removals);
 }
 

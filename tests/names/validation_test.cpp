@@ -181,6 +181,36 @@ TEST(CheckFilePathLengthTest, CountsUtf16Units) {
   EXPECT_EQ(Bytes(shortened), name_text + "a");
 }
 
+TEST(CheckFilePathLengthTest, NeverCutsASurrogatePairInHalf) {
+  // "/srvx" + "\" and ".txt" leave room for 249 units of the name. U+1F600
+  // is a pair of units: 249 would end in its first half, so 248 are kept.
+  // A name of one-unit characters keeps all 249, and a pair that ends right
+  // at the limit is kept whole.
+  const std::string emoji = "\xF0\x9F\x98\x80";
+  std::string all_pairs, one_unit_first;
+  for (int i = 0; i < 300; ++i) all_pairs += emoji;
+  one_unit_first = "a" + all_pairs;
+  struct Case {
+    const char* label;
+    std::string name;
+    int kept_units;
+  };
+  const Case cases[] = {
+      {"pairs only: the pair across the limit goes", all_pairs, 248},
+      {"a pair ends at the limit: kept", one_unit_first, 249},
+      {"one-unit characters", std::string(300, 'n'), 249},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    XEBUnicodeString folder("/srvx"), extension("txt"), shortened;
+    XEBUnicodeString name(c.name.c_str());
+    ASSERT_EQ(HalvexFileServices::CheckFilePathLength(folder, name, extension, shortened), S_FALSE);
+    EXPECT_EQ(shortened.Utf16(), name.Utf16().substr(0, static_cast<std::size_t>(c.kept_units)));
+    const char16_t last = shortened.Utf16().back();
+    EXPECT_FALSE(last >= 0xD800 && last <= 0xDBFF) << "ends in the first half of a pair";
+  }
+}
+
 TEST(ValidateFormatTest, Table) {
   struct Case {
     const char* brief;

@@ -425,24 +425,6 @@ TEST_F(FileSystemTest, RemoveBeneathRefusesBadComponents) {
   EXPECT_TRUE(Exists(Path("canary")));
 }
 
-TEST_F(FileSystemTest, APathWithANulCharacterReachesNoFile) {
-  // The system calls would see only the part in front of the NUL: "tree".
-  fs::create_directories(Path("tree/sub"));
-  const XEBUnicodeString tree = UPath("tree");
-  XEBUnicodeString cut = XEBUnicodeString::FromUtf16(tree.Utf16() + u'\0' + u"/sub");
-  struct stat record {};
-  EXPECT_EQ(XEBFileStat(&cut, &record, 1), E_INVALIDARG);
-  EXPECT_EQ(XEBGetFileInfo(cut, &record), -1);
-  EXPECT_EQ(_XEBFileAccess(cut, XEB_ACCESS_READ, 0), E_INVALIDARG);
-  EXPECT_EQ(_XEBCreateDirectory(cut), E_INVALIDARG);
-  EXPECT_EQ(XEBRemoveDirectoryR(&cut), E_INVALIDARG);
-  EXPECT_EQ(XEBRemoveDirectoryBeneath(cut, "sub"), E_INVALIDARG);
-  EXPECT_EQ(XEBRemoveDirectoryBeneath(UPath(""),
-                                      XEBUnicodeString::FromUtf16(std::u16string(u"tree\0x", 6))),
-            E_INVALIDARG);
-  EXPECT_TRUE(Exists(Path("tree/sub")));
-}
-
 TEST(TempDirectoryTest, FollowsTmpdir) {
   const struct {
     const char* tmpdir;

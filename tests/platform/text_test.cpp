@@ -110,7 +110,21 @@ TEST(UnicodeStringTest, ConvertToCharFollowsChanges) {
   EXPECT_STREQ(s.ConvertToChar(), "model.prt");
   s.Remove(0, 2);
   EXPECT_STREQ(s.ConvertToChar(), "del.prt");
-  s.ToLower();
+  s.ToLower();  // nothing to lower: the narrow form stays right
+  EXPECT_STREQ(s.ConvertToChar(), "del.prt");
+  // Lowering that changes the text drops the narrow form made before it,
+  // for ASCII and for a character outside the Basic Multilingual Plane.
+  for (const char* upper : {"DEL.PRT", "\xF0\x90\x90\x80.TXT"}) {  // U+10400 Deseret
+    SCOPED_TRACE(upper);
+    s = upper;
+    EXPECT_STREQ(s.ConvertToChar(), upper);
+    s.ToLower();
+    XEBUnicodeString expected(upper);
+    expected.ToLower();
+    EXPECT_STREQ(s.ConvertToChar(), expected.ConvertToChar());
+    EXPECT_STRNE(s.ConvertToChar(), upper);
+  }
+  EXPECT_STREQ(s.ConvertToChar(), "\xF0\x90\x90\xA8.txt");
   s = "X";
   EXPECT_STREQ(s.ConvertToChar(), "X");
   XEBUnicodeString moved(std::move(s));

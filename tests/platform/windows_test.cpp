@@ -337,6 +337,54 @@ TEST_F(LinkTest, RecursiveRemovalRemovesLinksAndKeepsTheirTargets) {
   if (tried == 0) GTEST_SKIP() << "no link can be made here: " << reasons;
 }
 
+// Status with flags 0 describes a link itself (the type bits of POSIX's
+// S_IFLNK, the link's own size), with flags 1 what it leads to. A plain folder
+// and a plain file are the same either way.
+TEST_F(LinkTest, StatusDescribesALinkItselfOnlyWhenAskedTo) {
+  constexpr unsigned kTypeBits = 0xF000, kLinkType = 0xA000;
+  const std::wstring plain_file = outside_ + L"\\keep.txt";
+  for (const std::wstring& plain : {outside_, plain_file}) {
+    SCOPED_TRACE(Path(plain).ConvertToChar());
+    XEBStat64 itself{}, followed{};
+    ASSERT_EQ(fs().FileStat64(Path(plain), itself, 0), S_OK);
+    ASSERT_EQ(fs().FileStat64(Path(plain), followed, 1), S_OK);
+    EXPECT_EQ(itself.st_mode, followed.st_mode);
+    EXPECT_EQ(itself.st_size, followed.st_size);
+    EXPECT_NE(itself.st_mode & (plain == outside_ ? _S_IFDIR : _S_IFREG), 0);
+  }
+  struct Case {
+    const char* kind;
+    bool (*make)(const std::wstring&, const std::wstring&, std::string&);
+  };
+  const Case cases[] = {{"junction", &LinkTest::MakeJunction},
+                        {"symbolic link", &LinkTest::MakeSymbolicLink}};
+  int tried = 0;
+  std::string reasons;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const std::wstring link = At(L"link");
+    std::string why;
+    if (!c.make(link, outside_, why)) {
+      reasons += std::string(c.kind) + ": " + why + "; ";
+      Scrub(link);
+      continue;
+    }
+    ++tried;
+    struct stat itself {
+    }, followed{};
+    ASSERT_EQ(fs().FileStat(Path(link), itself, 0), S_OK);
+    EXPECT_EQ(itself.st_mode & kTypeBits, kLinkType);
+    ASSERT_EQ(fs().FileStat(Path(link), followed, 1), S_OK);
+    EXPECT_EQ(followed.st_mode & kTypeBits, static_cast<unsigned>(_S_IFDIR));
+    XEBStat64 itself64{};
+    ASSERT_EQ(fs().FileStat64(Path(link + L"\\"), itself64, 0), S_OK);
+    EXPECT_EQ(itself64.st_mode & kTypeBits, kLinkType);
+    EXPECT_EQ(fs().GetFileInfo(Path(link), itself), 0);
+    Scrub(link);
+  }
+  if (tried == 0) GTEST_SKIP() << "no link can be made here: " << reasons;
+}
+
 TEST_F(WindowsFileSystemTest, RemovalBeneathABaseTakesOnlyPlainComponents) {
   ASSERT_TRUE(CreateDirectoryW(At(L"a").c_str(), nullptr));
   ASSERT_TRUE(CreateDirectoryW(At(L"a\\b").c_str(), nullptr));

@@ -113,7 +113,11 @@ void AddTemporaryFolders(CLI::App& app, Tool& tool) {
   remove->callback([&tool] {
     const HRESULT hr = HalvexFileServices::DeleteTemporaryFolder(Text(path));
     std::string what;
-    if (hr == E_FAIL) {
+    if (hr == E_FAIL && XEBIsRootOrHomeFolder(Text(TemporaryDirectory()))) {
+      what = "refused: the temporary directory " + TemporaryDirectory() +
+             " is a file-system root or the home folder; set " + XEBTempDirectorySetting() +
+             " to a folder of its own; nothing was removed";
+    } else if (hr == E_FAIL) {
       what = "refused: " + path + " is not a folder inside the temporary directory " +
              TemporaryDirectory() + "; nothing was removed";
     }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "RealServices.h"
+#include "windows/WidePath.h"
 #include "windows/WinSupport.h"
 
 namespace xeb {
@@ -24,16 +25,16 @@ struct Enumeration {
 }  // namespace
 
 HRESULT RealFileSystem::OpenDirectory(const char* path, XEBDirectory& dir) {
-  std::wstring wide;
-  if (!win::ToWide(std::string_view(path), wide) || wide.empty())
-    return win::ResultFromWin32(ERROR_INVALID_NAME);
-  wide = win::WithoutTrailingSeparators(std::move(wide));
+  const win::WidePath folder(std::string_view(path), win::TrailingSeparators::kDrop);
+  if (!folder.ok()) return E_INVALIDARG;
+  if (folder.view().empty()) return win::ResultFromWin32(ERROR_INVALID_NAME);
+  std::wstring wide(folder.view());
   // "C:" is the current folder of drive C, listed as "C:*".
   const bool drive_relative = wide.size() == 2 && wide[1] == L':';
   if (!win::IsSeparator(wide.back()) && !drive_relative) wide += L'\\';
   wide += L'*';
   auto enumeration = std::make_unique<Enumeration>();
-  enumeration->search = FindFirstFileW(wide.c_str(), &enumeration->pending);
+  enumeration->search = FindFirstFileW(win::WidePath(wide).c_str(), &enumeration->pending);
   if (enumeration->search == INVALID_HANDLE_VALUE) {
     // A folder with no entry at all (a drive root can be one) lists nothing.
     if (GetLastError() != ERROR_FILE_NOT_FOUND) return win::LastError();

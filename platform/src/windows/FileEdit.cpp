@@ -4,6 +4,7 @@
 #include <string>
 
 #include "FileEdit.h"
+#include "windows/WidePath.h"
 #include "windows/WinSupport.h"
 
 namespace xeb {
@@ -32,11 +33,19 @@ HRESULT ReadAll(HANDLE file, std::string& bytes) {
 
 bool Missing(DWORD error) { return error == ERROR_FILE_NOT_FOUND; }
 
+// The wide path, or false when it is empty or holds a NUL.
+bool WideText(const XEBUnicodeString& path, std::wstring& wide) {
+  const win::WidePath converted(path);
+  if (!converted.ok() || converted.view().empty()) return false;
+  wide = converted.view();
+  return true;
+}
+
 }  // namespace
 
 HRESULT ReadWholeFile(const XEBUnicodeString& path, std::string& bytes) {
   std::wstring wide;
-  if (!win::ToWide(path, wide) || wide.empty()) return E_INVALIDARG;
+  if (!WideText(path, wide)) return E_INVALIDARG;
   Handle file;
   file.handle = CreateFileW(wide.c_str(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -51,7 +60,7 @@ HRESULT ReadWholeFile(const XEBUnicodeString& path, std::string& bytes) {
 HRESULT EditFileLocked(const XEBUnicodeString& path,
                        const std::function<HRESULT(std::string& bytes)>& edit) {
   std::wstring wide;
-  if (!win::ToWide(path, wide) || wide.empty()) return E_INVALIDARG;
+  if (!WideText(path, wide)) return E_INVALIDARG;
   Handle lock;
   lock.handle = CreateFileW((wide + L".lock").c_str(), GENERIC_READ | GENERIC_WRITE,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,

@@ -1,18 +1,26 @@
-// File status and access on Windows, through the C runtime's wide calls.
+// File status and access on Windows, from the file system's own attributes.
+//
+// The record is filled as the C runtime's _wstat64 fills it (the same mode
+// bits, drive number, times and size), but from GetFileAttributesExW and,
+// where a final link is followed, from a handle on its target: the runtime's
+// call always follows a link, refuses the long form of a path ("\\?\") on
+// older runtimes, and cannot describe a link itself.
 //
 // The short record is the runtime's struct stat, whose st_size is 32 bits: a
 // file of 2 GiB or more cannot be described by it, and the query fails with
 // EOVERFLOW (XEB_E_BUFFER_OVERFLOW) where the runtime would cut the size.
 // st_ctime is the creation time that Windows records for every file.
-#include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <cwctype>
 #include <limits>
+#include <string_view>
 
 #include "RealServices.h"
+#include "windows/WidePath.h"
 #include "windows/WinSupport.h"
 
 namespace xeb {
@@ -20,13 +28,135 @@ namespace {
 
 constexpr int kFollowFinalLink = 1;
 
+// The type bits of a symbolic link, as POSIX's S_IFLNK.
+constexpr unsigned kLinkType = 0xA000;
+
+// What a status query learns of one entry.
+struct Entry {
+  DWORD attributes = 0;
+  FILETIME created{}, accessed{}, written{};
+  std::uint64_t size = 0;
+  bool link = false;  // a symbolic link or junction described as itself
+};
+
+// Nothing at the path, whichever way Windows says it, is ERROR_FILE_NOT_FOUND
+// (the runtime's ENOENT); other failures keep their number.
+HRESULT StatusFailure(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_BAD_PATHNAME:
+      return win::ResultFromWin32(ERROR_FILE_NOT_FOUND);
+    default:
+      return win::ResultFromWin32(error);
+  }
+}
+
+std::int64_t UnixSeconds(const FILETIME& time) {
+  const std::uint64_t ticks = std::uint64_t{time.dwHighDateTime} << 32 | time.dwLowDateTime;
+  constexpr std::int64_t kTicksTo1970 = 116444736000000000LL;  // 100 ns units
+  return (static_cast<std::int64_t>(ticks) - kTicksTo1970) / 10000000;
+}
+
+// The entry at path: the link itself for a symbolic link or junction when
+// follow is false, what it leads to when follow is true.
+HRESULT QueryEntry(const win::WidePath& path, bool follow, Entry& entry) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
+    return StatusFailure(GetLastError());
+  }
+  entry.attributes = data.dwFileAttributes;
+  entry.created = data.ftCreationTime;
+  entry.accessed = data.ftLastAccessTime;
+  entry.written = data.ftLastWriteTime;
+  entry.size = std::uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow;
+  if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return S_OK;
+  if (!follow) {
+    // The entry of its folder carries the reparse tag: a name surrogate
+    // (symbolic link, junction) is a link; other reparse points (placeholders
+    // of cloud files, deduplicated files) are the files they stand for.
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW(path.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return StatusFailure(GetLastError());
+    FindClose(search);
+    entry.link = IsReparseTagNameSurrogate(found.dwReserved0);
+    return S_OK;
+  }
+  const HANDLE target = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (target == INVALID_HANDLE_VALUE) return StatusFailure(GetLastError());
+  BY_HANDLE_FILE_INFORMATION info{};
+  const BOOL described = GetFileInformationByHandle(target, &info);
+  const DWORD error = GetLastError();
+  CloseHandle(target);
+  if (!described) return StatusFailure(error);
+  entry.attributes = info.dwFileAttributes;
+  entry.created = info.ftCreationTime;
+  entry.accessed = info.ftLastAccessTime;
+  entry.written = info.ftLastWriteTime;
+  entry.size = std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow;
+  return S_OK;
+}
+
+bool IsProgramName(std::wstring_view path) {
+  const std::size_t dot = path.find_last_of(L".\\/");
+  if (dot == std::wstring_view::npos || path[dot] != L'.' || path.size() - dot != 4) return false;
+  wchar_t extension[4] = {};
+  for (std::size_t i = 0; i < 3; ++i) {
+    extension[i] = static_cast<wchar_t>(std::towlower(path[dot + 1 + i]));
+  }
+  const std::wstring_view e(extension, 3);
+  return e == L"exe" || e == L"com" || e == L"bat" || e == L"cmd";
+}
+
+// The drive number of the runtime's st_dev: 0 for A:, 2 for C:, the current
+// drive for a path without one.
+unsigned DriveNumber(std::wstring_view path) {
+  if (path.size() >= 6 && path.substr(0, 4) == L"\\\\?\\" && path[5] == L':') {
+    path.remove_prefix(4);
+  }
+  if (path.size() >= 2 && path[1] == L':') {
+    return static_cast<unsigned>(std::towupper(path[0]) - L'A');
+  }
+  wchar_t current[MAX_PATH + 1] = {};
+  const DWORD length = GetCurrentDirectoryW(MAX_PATH + 1, current);
+  if (length >= 2 && length <= MAX_PATH && current[1] == L':') {
+    return static_cast<unsigned>(std::towupper(current[0]) - L'A');
+  }
+  return 0;
+}
+
 // The long status of path; fails with a result code.
-HRESULT StatPath(const XEBUnicodeString& path, XEBStat64& record) {
-  std::wstring wide;
-  if (!win::ToWide(path, wide)) return win::ResultFromWin32(ERROR_INVALID_NAME);
-  wide = win::WithoutTrailingSeparators(std::move(wide));
+HRESULT StatPath(const XEBUnicodeString& path, XEBStat64& record, bool follow) {
+  const win::WidePath wide(path, win::TrailingSeparators::kDrop);
+  if (!wide.ok()) return E_INVALIDARG;
+  Entry entry;
+  const HRESULT hr = QueryEntry(wide, follow, entry);
+  if (FAILED(hr)) return hr;
+  unsigned mode = _S_IREAD;
+  if ((entry.attributes & FILE_ATTRIBUTE_READONLY) == 0) mode |= _S_IWRITE;
+  if (entry.link) {
+    mode |= kLinkType;
+  } else if ((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    mode |= _S_IFDIR | _S_IEXEC;
+  } else {
+    mode |= _S_IFREG;
+    if (IsProgramName(wide.view())) mode |= _S_IEXEC;
+  }
+  // The owner's bits stand for the group and the others too.
+  mode |= (mode & 0700) >> 3 | (mode & 0700) >> 6;
   XEBStat64 out{};
-  if (_wstat64(wide.c_str(), &out) != 0) return win::ResultFromErrno(errno);
+  out.st_mode = static_cast<unsigned short>(mode);
+  out.st_dev = out.st_rdev = DriveNumber(wide.view());
+  out.st_nlink = 1;
+  out.st_size = static_cast<__int64>(entry.size);
+  out.st_atime = UnixSeconds(entry.accessed);
+  out.st_mtime = UnixSeconds(entry.written);
+  out.st_ctime = UnixSeconds(entry.created);
   record = out;
   return S_OK;
 }
@@ -55,7 +185,7 @@ int ToShort(const XEBStat64& in, struct stat& out) {
 HRESULT RealFileSystem::FileStat(const XEBUnicodeString& path, struct stat& record, int flags) {
   if (flags != 0 && flags != kFollowFinalLink) return E_INVALIDARG;
   XEBStat64 full{};
-  const HRESULT hr = StatPath(path, full);
+  const HRESULT hr = StatPath(path, full, flags == kFollowFinalLink);
   if (FAILED(hr)) return hr;
   if (const int error = ToShort(full, record); error != 0) return win::ResultFromErrno(error);
   return S_OK;
@@ -63,12 +193,14 @@ HRESULT RealFileSystem::FileStat(const XEBUnicodeString& path, struct stat& reco
 
 HRESULT RealFileSystem::FileStat64(const XEBUnicodeString& path, XEBStat64& record, int flags) {
   if (flags != 0 && flags != kFollowFinalLink) return E_INVALIDARG;
-  return StatPath(path, record);
+  return StatPath(path, record, flags == kFollowFinalLink);
 }
 
 XEBLibStatus RealFileSystem::GetFileInfo(const XEBUnicodeString& path, struct stat& record) {
+  // Something is there when the path resolves, or when it is a link whose
+  // target is missing: a folder could not be created there either.
   XEBStat64 full{};
-  if (FAILED(StatPath(path, full))) return -1;
+  if (FAILED(StatPath(path, full, true)) && FAILED(StatPath(path, full, false))) return -1;
   // Something is there even when its size does not fit the record: the
   // record then says the largest size it can.
   if (ToShort(full, record) != 0) {
@@ -80,12 +212,14 @@ XEBLibStatus RealFileSystem::GetFileInfo(const XEBUnicodeString& path, struct st
 
 HRESULT RealFileSystem::FileAccess(const XEBUnicodeString& path, int mode, int flags) {
   if (flags != 0 || (mode & ~(XEB_ACCESS_READ | XEB_ACCESS_WRITE)) != 0) return E_INVALIDARG;
-  std::wstring wide;
-  if (!win::ToWide(path, wide)) return win::ResultFromWin32(ERROR_INVALID_NAME);
-  // The runtime refuses write access (mode 2) to a file with the read-only
-  // attribute, whoever asks.
-  if (_waccess(win::WithoutTrailingSeparators(std::move(wide)).c_str(), mode) != 0) {
-    return win::ResultFromErrno(errno);
+  const win::WidePath wide(path, win::TrailingSeparators::kDrop);
+  if (!wide.ok()) return E_INVALIDARG;
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return StatusFailure(GetLastError());
+  // As the runtime's _waccess: write access is refused to anything with the
+  // read-only attribute, whoever asks.
+  if ((mode & XEB_ACCESS_WRITE) != 0 && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return win::kAccessDenied;
   }
   return S_OK;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "RealServices.h"
+#include "windows/WidePath.h"
 #include "windows/WinSupport.h"
 
 namespace xeb {
@@ -50,7 +51,7 @@ class Handle {
 // reparse point is refused with ERROR_ACCESS_DENIED, something that is not a
 // folder with ERROR_DIRECTORY.
 HRESULT OpenFolder(const std::wstring& path, Handle& folder) {
-  Handle h(CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+  Handle h(CreateFileW(win::WidePath(path).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!h.valid()) return win::LastError();
@@ -68,9 +69,10 @@ HRESULT OpenFolder(const std::wstring& path, Handle& folder) {
 // itself, through a handle that does not follow it).
 HRESULT ClearReadOnly(const std::wstring& path, DWORD attributes) {
   if ((attributes & FILE_ATTRIBUTE_READONLY) == 0) return S_OK;
-  Handle h(CreateFileW(
-      path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  Handle h(CreateFileW(win::WidePath(path).c_str(), FILE_WRITE_ATTRIBUTES,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                       nullptr));
   if (!h.valid()) return win::LastError();
   FILE_BASIC_INFO basic{};  // zero times: left as they are
   basic.FileAttributes = attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
@@ -79,10 +81,6 @@ HRESULT ClearReadOnly(const std::wstring& path, DWORD attributes) {
     return win::LastError();
   }
   return S_OK;
-}
-
-bool IsDotOrDotDot(const wchar_t* name) {
-  return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
 }
 
 bool IsGone(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
@@ -97,7 +95,8 @@ HRESULT RemoveEntry(const std::wstring& path, DWORD attributes) {
   if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || !folder) {
     // A link goes as itself: a folder link (junction or directory symbolic
     // link) with RemoveDirectoryW, anything else with DeleteFileW.
-    const BOOL removed = folder ? RemoveDirectoryW(path.c_str()) : DeleteFileW(path.c_str());
+    const win::WidePath wide(path);
+    const BOOL removed = folder ? RemoveDirectoryW(wide.c_str()) : DeleteFileW(wide.c_str());
     if (removed || IsGone(GetLastError())) return S_OK;
     return win::LastError();
   }
@@ -106,7 +105,7 @@ HRESULT RemoveEntry(const std::wstring& path, DWORD attributes) {
   if (hr == win::kAccessDenied || hr == win::ResultFromWin32(ERROR_DIRECTORY)) {
     // A link or a file put in the folder's place since it was listed: it
     // goes as itself, never entered.
-    const DWORD now = GetFileAttributesW(path.c_str());
+    const DWORD now = GetFileAttributesW(win::WidePath(path).c_str());
     if (now != INVALID_FILE_ATTRIBUTES &&
         ((now & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || (now & FILE_ATTRIBUTE_DIRECTORY) == 0)) {
       return RemoveEntry(path, now);
@@ -119,25 +118,29 @@ HRESULT RemoveEntry(const std::wstring& path, DWORD attributes) {
 HRESULT RemoveContents(const std::wstring& path) {
   WIN32_FIND_DATAW found{};
   const std::wstring pattern = path + L"\\*";
-  HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+  HANDLE search = FindFirstFileW(win::WidePath(pattern).c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) {
     return GetLastError() == ERROR_FILE_NOT_FOUND ? S_OK : win::LastError();
   }
-  HRESULT hr = S_OK;
+  // An entry that cannot go is left, and the rest still goes; the first
+  // failure is the answer.
+  HRESULT first = S_OK;
   do {
     if (IsDotOrDotDot(found.cFileName)) continue;
-    hr = RemoveEntry(path + L"\\" + found.cFileName, found.dwFileAttributes);
-    if (FAILED(hr)) break;
+    const HRESULT hr = RemoveEntry(path + L"\\" + found.cFileName, found.dwFileAttributes);
+    if (FAILED(hr) && SUCCEEDED(first)) first = hr;
   } while (FindNextFileW(search, &found));
-  if (SUCCEEDED(hr) && GetLastError() != ERROR_NO_MORE_FILES) hr = win::LastError();
+  if (GetLastError() != ERROR_NO_MORE_FILES && SUCCEEDED(first)) first = win::LastError();
   FindClose(search);
-  return hr;
+  return first;
 }
 
 // Removes the folder at path with its content; a link there is refused.
 HRESULT RemoveTree(const std::wstring& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return win::LastError();
+  if (!GetFileAttributesExW(win::WidePath(path).c_str(), GetFileExInfoStandard, &data)) {
+    return win::LastError();
+  }
   {
     Handle held;
     HRESULT hr = OpenFolder(path, held);
@@ -147,61 +150,110 @@ HRESULT RemoveTree(const std::wstring& path) {
   }
   HRESULT hr = ClearReadOnly(path, data.dwFileAttributes);
   if (FAILED(hr)) return hr;
-  if (!RemoveDirectoryW(path.c_str())) return win::LastError();
+  if (!RemoveDirectoryW(win::WidePath(path).c_str())) return win::LastError();
   return S_OK;
 }
 
-bool IsBadComponent(std::wstring_view c) { return c.empty() || c == L"." || c == L".."; }
+// The file identity of what handle holds.
+bool SameFile(HANDLE a, HANDLE b) {
+  BY_HANDLE_FILE_INFORMATION x{}, y{};
+  return GetFileInformationByHandle(a, &x) && GetFileInformationByHandle(b, &y) &&
+         x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
+         x.nFileIndexLow == y.nFileIndexLow;
+}
+
+// Opens the folder at path for search, following links in its spelling.
+Handle OpenAnchor(const std::wstring& path) {
+  return Handle(CreateFileW(win::WidePath(path).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
+bool IsRootOrHome(const std::wstring& path, HANDLE folder) {
+  std::wstring volume(path.size() + MAX_PATH + 1, L'\0');
+  if (GetVolumePathNameW(win::WidePath(path).c_str(), volume.data(),
+                         static_cast<DWORD>(volume.size()))) {
+    volume.resize(wcslen(volume.c_str()));
+    const Handle root = OpenAnchor(volume);
+    if (root.valid() && SameFile(root.get(), folder)) return true;
+  }
+  const wchar_t* home = _wgetenv(L"USERPROFILE");
+  if (home == nullptr || home[0] == L'\0') return false;
+  const Handle profile = OpenAnchor(home);
+  return profile.valid() && SameFile(profile.get(), folder);
+}
+
+// base opened, and the folders of relative but its last component opened in
+// turn beneath it, each refused when it is a link; they stay open (without
+// delete sharing, so none can be renamed away) as long as held lives. path
+// ends as base\relative.
+HRESULT WalkBeneath(const XEBUnicodeString& base, const XEBUnicodeString& relative,
+                    std::vector<Handle>& held, std::wstring& path, bool refuse_root_or_home) {
+  const win::WidePath base_path(base, win::TrailingSeparators::kDrop);
+  const win::WidePath relative_path(relative);
+  if (!base_path.ok() || !relative_path.ok()) return E_INVALIDARG;
+  std::vector<std::wstring> components;
+  if (!SplitComponents(relative_path.view(), components)) return E_INVALIDARG;
+  path.assign(base_path.view());
+  if (path.empty()) return E_INVALIDARG;
+  // The base may itself be reached through a link; below it, nothing is.
+  held.push_back(OpenAnchor(path));
+  if (!held[0].valid()) return win::LastError();
+  if (refuse_root_or_home && IsRootOrHome(path, held[0].get())) return win::kAccessDenied;
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    if (!win::IsSeparator(path.back())) path += L'\\';
+    path += components[i];
+    if (i + 1 == components.size()) break;
+    held.emplace_back();
+    const HRESULT hr = OpenFolder(path, held.back());
+    if (FAILED(hr)) return hr;
+  }
+  return S_OK;
+}
 
 }  // namespace
 
 HRESULT RealFileSystem::MakeDirectory(const XEBUnicodeString& path, int /*is_private*/) {
   // A new folder takes the access rules of its parent; the user's own
   // folders (the temporary one among them) are already private to the user.
-  std::wstring wide;
-  if (!win::ToWide(path, wide)) return win::ResultFromWin32(ERROR_INVALID_NAME);
+  const win::WidePath wide(path);
+  if (!wide.ok()) return E_INVALIDARG;
   if (!CreateDirectoryW(wide.c_str(), nullptr)) return win::LastError();
   return S_OK;
 }
 
 HRESULT RealFileSystem::RemoveDirectoryR(const XEBUnicodeString& path) {
-  std::wstring wide;
-  if (!win::ToWide(path, wide) || wide.empty()) return win::ResultFromWin32(ERROR_INVALID_NAME);
-  return RemoveTree(win::WithoutTrailingSeparators(std::move(wide)));
+  const win::WidePath wide(path, win::TrailingSeparators::kDrop);
+  if (!wide.ok()) return E_INVALIDARG;
+  if (wide.view().empty()) return win::ResultFromWin32(ERROR_INVALID_NAME);
+  return RemoveTree(std::wstring(wide.view()));
 }
 
 HRESULT RealFileSystem::RemoveDirectoryBeneath(const XEBUnicodeString& base,
                                                const XEBUnicodeString& relative) {
-  std::wstring folder;
-  std::wstring rest;
-  if (!win::ToWide(base, folder) || !win::ToWide(relative, rest)) return E_INVALIDARG;
-  std::vector<std::wstring> components;
-  for (std::size_t start = 0;;) {
-    std::size_t end = start;
-    while (end < rest.size() && !win::IsSeparator(rest[end])) ++end;
-    components.emplace_back(rest, start, end - start);
-    if (IsBadComponent(components.back())) return E_INVALIDARG;
-    if (end == rest.size()) break;
-    start = end + 1;
-  }
-  if (folder.empty()) return E_INVALIDARG;
-  folder = win::WithoutTrailingSeparators(std::move(folder));
-  // The base may itself be reached through a link; below it, nothing is.
-  std::vector<Handle> held(1);
-  held[0] =
-      Handle(CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!held[0].valid()) return win::LastError();
-  for (std::size_t i = 0; i + 1 < components.size(); ++i) {
-    if (!win::IsSeparator(folder.back())) folder += L'\\';
-    folder += components[i];
-    held.emplace_back();
-    const HRESULT hr = OpenFolder(folder, held.back());
-    if (FAILED(hr)) return hr;
-  }
-  if (!win::IsSeparator(folder.back())) folder += L'\\';
-  folder += components.back();
-  return RemoveTree(folder);
+  std::vector<Handle> held;
+  std::wstring path;
+  const HRESULT hr = WalkBeneath(base, relative, held, path, true);
+  if (FAILED(hr)) return hr;
+  return RemoveTree(path);
+}
+
+HRESULT RealFileSystem::MakeDirectoryBeneath(const XEBUnicodeString& base,
+                                             const XEBUnicodeString& relative, int /*is_private*/) {
+  std::vector<Handle> held;
+  std::wstring path;
+  const HRESULT hr = WalkBeneath(base, relative, held, path, false);
+  if (FAILED(hr)) return hr;
+  if (!CreateDirectoryW(win::WidePath(path).c_str(), nullptr)) return win::LastError();
+  return S_OK;
+}
+
+bool RealFileSystem::IsRootOrHomeFolder(const XEBUnicodeString& folder) {
+  const win::WidePath wide(folder);
+  if (!wide.ok() || wide.view().empty()) return false;
+  const std::wstring path(wide.view());
+  const Handle held = OpenAnchor(path);
+  return held.valid() && IsRootOrHome(path, held.get());
 }
 
 HRESULT RealFileSystem::GetTempDirectory(XEBUnicodeString*& temp) {
@@ -216,6 +268,50 @@ HRESULT RealFileSystem::GetTempDirectory(XEBUnicodeString*& temp) {
   buffer.resize(length);
   temp = new XEBUnicodeString(win::FromWide(buffer));
   return S_OK;
+}
+
+}  // namespace xeb
+
+namespace xeb {
+
+bool ComparableForm(std::u16string_view path, std::u16string& form) {
+  if (path.empty() || path.find(u'\0') != std::u16string_view::npos) return false;
+  std::wstring wide(path.begin(), path.end());
+  // \\?\ hands a path to the file system as it stands: ".." there is a name,
+  // which the full path below would wrongly take as a step back.
+  bool verbatim = false;
+  if (wide.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+    wide.replace(0, 8, L"\\\\");
+    verbatim = true;
+  } else if (wide.rfind(L"\\\\?\\", 0) == 0) {
+    wide.erase(0, 4);
+    verbatim = true;
+  }
+  if (verbatim) {
+    for (std::size_t start = 0; start <= wide.size();) {
+      std::size_t end = start;
+      while (end < wide.size() && !win::IsSeparator(wide[end])) ++end;
+      if (wide.compare(start, end - start, L"..") == 0) return false;
+      start = end + 1;
+    }
+  }
+  const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return false;
+  std::wstring full(needed, L'\0');
+  const DWORD length = GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) return false;
+  form.assign(full.begin(), full.begin() + length);
+  return true;
+}
+
+bool SameComponent(std::u16string_view a, std::u16string_view b) {
+  // Ordinal, upper-cased: how the file system compares names.
+  if (a.size() != b.size()) return false;
+  if (a.empty()) return true;
+  return CompareStringOrdinal(reinterpret_cast<const wchar_t*>(a.data()),
+                              static_cast<int>(a.size()),
+                              reinterpret_cast<const wchar_t*>(b.data()),
+                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
 }  // namespace xeb

@@ -56,13 +56,6 @@ HRESULT ResultFromErrno(int error) {
   }
 }
 
-bool ToWide(const XEBUnicodeString& path, std::wstring& wide) {
-  const std::u16string& units = path.Utf16();
-  if (units.find(u'\0') != std::u16string::npos) return false;
-  wide.assign(units.begin(), units.end());
-  return true;
-}
-
 bool ToWide(std::string_view narrow, std::wstring& wide) {
   if (narrow.find('\0') != std::string_view::npos) return false;
   std::u16string units;
@@ -80,13 +73,6 @@ std::string ToNarrow(std::wstring_view wide) {
 
 XEBUnicodeString FromWide(std::wstring_view wide) {
   return XEBUnicodeString::FromUtf16(std::u16string(wide.begin(), wide.end()));
-}
-
-std::wstring WithoutTrailingSeparators(std::wstring path) {
-  std::size_t n = path.size();
-  while (n > 1 && IsSeparator(path[n - 1]) && !(n == 3 && path[1] == L':')) --n;
-  path.resize(n);
-  return path;
 }
 
 }  // namespace xeb::win

@@ -28,9 +28,8 @@ HRESULT LastError();
 // (ERROR_BUFFER_OVERFLOW), ... Unknown values give E_FAIL.
 HRESULT ResultFromErrno(int error);
 
-// The wide form of a path, or false when it holds a NUL, which would end the
-// path early at the system's door and name another file.
-bool ToWide(const XEBUnicodeString& path, std::wstring& wide);
+// The wide form of narrow text that is not a path (a variable's name), or
+// false when it holds a NUL. Paths go through WidePath (WidePath.h).
 bool ToWide(std::string_view narrow, std::wstring& wide);
 
 // The narrow (UTF-8, an unpaired surrogate as its WTF-8 bytes) form of wide
@@ -41,9 +40,5 @@ std::string ToNarrow(std::wstring_view wide);
 XEBUnicodeString FromWide(std::wstring_view wide);
 
 inline bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
-
-// path without trailing separators, except the one of a root ("\", "C:\"):
-// the runtime's status calls refuse "C:\dir\".
-std::wstring WithoutTrailingSeparators(std::wstring path);
 
 }  // namespace xeb::win

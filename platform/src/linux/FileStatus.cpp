@@ -15,9 +15,9 @@
 
 #include <limits>
 
+#include "NarrowPath.h"
 #include "RealServices.h"
-#include "posix/PosixError.h"
-#include "posix/PosixPath.h"
+#include "linux/PosixError.h"
 
 namespace xeb {
 namespace {
@@ -26,11 +26,11 @@ constexpr int kFollowFinalLink = 1;
 
 HRESULT StatPath(const XEBUnicodeString& path, struct stat& record, int flags) {
   if (flags != 0 && flags != kFollowFinalLink) return E_INVALIDARG;
-  const char* narrow = posix::NativePath(path);
-  if (narrow == nullptr) return E_INVALIDARG;
+  const NarrowPath narrow(path);
+  if (!narrow.ok()) return E_INVALIDARG;
   struct statx sx {};
   const int at_flags = flags == kFollowFinalLink ? 0 : AT_SYMLINK_NOFOLLOW;
-  if (statx(AT_FDCWD, narrow, at_flags, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) {
+  if (statx(AT_FDCWD, narrow.c_str(), at_flags, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) {
     return posix::LastError();
   }
   if (sx.stx_size > static_cast<unsigned long long>(std::numeric_limits<off_t>::max())) {
@@ -72,9 +72,9 @@ HRESULT RealFileSystem::FileStat64(const XEBUnicodeString& path, XEBStat64& reco
 XEBLibStatus RealFileSystem::GetFileInfo(const XEBUnicodeString& path, struct stat& record) {
   // Something is there when the path resolves, or when it is a link whose
   // target is missing: a folder could not be created there either.
-  const char* narrow = posix::NativePath(path);
-  if (narrow == nullptr) return -1;
-  if (stat(narrow, &record) == 0 || lstat(narrow, &record) == 0) return 0;
+  const NarrowPath narrow(path);
+  if (!narrow.ok()) return -1;
+  if (stat(narrow.c_str(), &record) == 0 || lstat(narrow.c_str(), &record) == 0) return 0;
   return -1;
 }
 
@@ -83,9 +83,9 @@ HRESULT RealFileSystem::FileAccess(const XEBUnicodeString& path, int mode, int f
   int how = F_OK;
   if ((mode & XEB_ACCESS_READ) != 0) how |= R_OK;
   if ((mode & XEB_ACCESS_WRITE) != 0) how |= W_OK;
-  const char* narrow = posix::NativePath(path);
-  if (narrow == nullptr) return E_INVALIDARG;
-  if (access(narrow, how) != 0) return posix::LastError();
+  const NarrowPath narrow(path);
+  if (!narrow.ok()) return E_INVALIDARG;
+  if (access(narrow.c_str(), how) != 0) return posix::LastError();
   return S_OK;
 }
 

@@ -9,7 +9,7 @@
 #include <new>
 
 #include "RealServices.h"
-#include "posix/PosixError.h"
+#include "linux/PosixError.h"
 
 namespace xeb {
 namespace {

@@ -1,4 +1,4 @@
-#include "posix/PosixError.h"
+#include "linux/PosixError.h"
 
 #include <cerrno>
 #include <cstdint>

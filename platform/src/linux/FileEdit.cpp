@@ -8,16 +8,18 @@
 #include <string>
 
 #include "FileEdit.h"
-#include "posix/PosixError.h"
+#include "NarrowPath.h"
+#include "linux/PosixError.h"
 
 namespace xeb {
 namespace {
 
-// The narrow path, or false when it holds a NUL.
-bool NarrowPath(const XEBUnicodeString& path, std::string& narrow) {
-  narrow = path.ConvertToChar();
-  return !narrow.empty() && narrow.find('\0') == std::string::npos &&
-         path.Utf16().find(u'\0') == std::u16string::npos;
+// The narrow path, or false when it is empty or holds a NUL.
+bool NarrowText(const XEBUnicodeString& path, std::string& narrow) {
+  const NarrowPath converted(path);
+  if (!converted.ok() || path.GetLengthInChar() == 0) return false;
+  narrow = converted.c_str();
+  return true;
 }
 
 HRESULT ReadAll(int fd, std::string& bytes) {
@@ -57,7 +59,7 @@ struct Descriptor {
 
 HRESULT ReadWholeFile(const XEBUnicodeString& path, std::string& bytes) {
   std::string narrow;
-  if (!NarrowPath(path, narrow)) return E_INVALIDARG;
+  if (!NarrowText(path, narrow)) return E_INVALIDARG;
   Descriptor file;
   file.fd = open(narrow.c_str(), O_RDONLY | O_CLOEXEC);
   if (file.fd < 0) return errno == ENOENT ? kFileNotFound : posix::LastError();
@@ -67,7 +69,7 @@ HRESULT ReadWholeFile(const XEBUnicodeString& path, std::string& bytes) {
 HRESULT EditFileLocked(const XEBUnicodeString& path,
                        const std::function<HRESULT(std::string& bytes)>& edit) {
   std::string narrow;
-  if (!NarrowPath(path, narrow)) return E_INVALIDARG;
+  if (!NarrowText(path, narrow)) return E_INVALIDARG;
   Descriptor lock;
   lock.fd = open((narrow + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (lock.fd < 0) return posix::LastError();

@@ -1,0 +1,88 @@
+// The path rules the platform exports, on text alone; what differs between
+// the operating systems comes from PathRules.h.
+#include "PathRules.h"
+
+#include "platform/XEBFileSystem.h"
+
+namespace xeb {
+namespace {
+
+std::size_t LeadingSeparators(std::u16string_view path, std::size_t from) {
+  while (from < path.size() && IsNativeSeparator(path[from])) ++from;
+  return from;
+}
+
+std::size_t RootLength(std::u16string_view path) {
+#if defined(_WIN32)
+  // \\server\share\ (also \\?\C:\ and \\.\device\), C:\ and C:
+  if (path.size() >= 2 && IsNativeSeparator(path[0]) && IsNativeSeparator(path[1])) {
+    std::size_t end = 2;
+    for (int part = 0; part < 2 && end < path.size(); ++part) {
+      while (end < path.size() && !IsNativeSeparator(path[end])) ++end;
+      if (part == 0) end = LeadingSeparators(path, end);
+    }
+    return LeadingSeparators(path, end);
+  }
+  if (path.size() >= 2 && path[1] == u':') return LeadingSeparators(path, 2);
+#endif
+  return LeadingSeparators(path, 0);
+}
+
+// The components of path behind its root, without empty and "." ones; ".."
+// stays a component of its own, never taken as a step back.
+std::vector<std::u16string_view> Components(std::u16string_view rest) {
+  std::vector<std::u16string_view> parts;
+  std::size_t start = 0;
+  while (start <= rest.size()) {
+    std::size_t end = start;
+    while (end < rest.size() && !IsNativeSeparator(rest[end])) ++end;
+    const std::u16string_view part = rest.substr(start, end - start);
+    if (!part.empty() && part != u".") parts.push_back(part);
+    start = end + 1;
+  }
+  return parts;
+}
+
+}  // namespace
+}  // namespace xeb
+
+char16_t XEBNativeSeparator() { return xeb::kNativeSeparator; }
+
+bool XEBIsNativeSeparator(char16_t c) { return xeb::IsNativeSeparator(c); }
+
+std::size_t XEBPathRootLength(const XEBUnicodeString& path) {
+  return xeb::RootLength(path.Utf16());
+}
+
+bool XEBPathBelow(const XEBUnicodeString& folder, const XEBUnicodeString& path,
+                  XEBUnicodeString& remainder) {
+  std::u16string base, target;
+  if (!xeb::ComparableForm(folder.Utf16(), base) || !xeb::ComparableForm(path.Utf16(), target)) {
+    return false;
+  }
+  const std::u16string_view b(base), t(target);
+  const std::size_t base_root = xeb::RootLength(b), target_root = xeb::RootLength(t);
+  if (!xeb::SameComponent(b.substr(0, base_root), t.substr(0, target_root))) return false;
+  const auto base_parts = xeb::Components(b.substr(base_root));
+  const auto target_parts = xeb::Components(t.substr(target_root));
+  if (target_parts.size() <= base_parts.size()) return false;
+  for (std::size_t i = 0; i < base_parts.size(); ++i) {
+    if (!xeb::SameComponent(base_parts[i], target_parts[i])) return false;
+  }
+  std::u16string rest;
+  for (std::size_t i = base_parts.size(); i < target_parts.size(); ++i) {
+    if (target_parts[i] == u"..") return false;
+    if (!rest.empty()) rest.push_back(xeb::kNativeSeparator);
+    rest.append(target_parts[i]);
+  }
+  remainder = XEBUnicodeString::FromUtf16(std::move(rest));
+  return true;
+}
+
+const char* XEBTempDirectorySetting() {
+#if defined(_WIN32)
+  return "TMP";
+#else
+  return "TMPDIR";
+#endif
+}

@@ -1,0 +1,475 @@
+// Folder creation and removal on Linux.
+//
+// Removal works through directory handles only: every folder is opened with
+// O_NOFOLLOW relative to its parent's handle, and every entry is removed
+// with unlinkat relative to the handle of the folder that holds it. A link
+// is never followed, so swapping a folder for a link while the removal runs
+// cannot lead it out of the tree (the hole that remove_dir_all implementations
+// had before CVE-2022-21658). Nothing but folders is ever opened, so a FIFO or
+// a device in the tree is unlinked without being waited on.
+//
+// The walk keeps one folder open at a time, as fts does: it leaves a folder
+// for a sub-folder and comes back through the sub-folder's "..", checking
+// that it is the folder it left (device and inode); the names still to visit
+// wait on the heap, never on the call stack. A folder whose mount id (statx)
+// is not the tree's is never entered, since a bind mount of the same device
+// shares st_dev.
+//
+// Walks beneath an anchor folder use openat2 with RESOLVE_BENEATH,
+// RESOLVE_NO_SYMLINKS and RESOLVE_NO_XDEV where the kernel has it (5.6), and
+// one O_NOFOLLOW step per component with the same mount check otherwise.
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "NarrowPath.h"
+#include "RealServices.h"
+#include "linux/PosixError.h"
+
+namespace xeb {
+namespace {
+
+// A folder to read; an anchor or a folder passed through needs only search
+// permission, so it is opened as a path.
+constexpr int kReadFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+constexpr int kPassFolderFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+constexpr int kAnchorFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;  // its own links followed
+
+HRESULT Busy() { return posix::ResultFromErrno(EBUSY); }
+
+// A file descriptor closed when it goes out of scope.
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  Fd& operator=(Fd&& other) noexcept {
+    if (this != &other) {
+      if (fd_ >= 0) close(fd_);
+      fd_ = other.fd_;
+      other.fd_ = -1;
+    }
+    return *this;
+  }
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+// Which folder a handle holds, and on which mount.
+struct Identity {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  std::uint64_t mount = 0;
+  bool has_mount = false;  // kernels before 5.8 give no mount id
+
+  bool SameFolder(const Identity& other) const { return dev == other.dev && ino == other.ino; }
+  bool SameMount(const Identity& other) const {
+    return has_mount && other.has_mount ? mount == other.mount : dev == other.dev;
+  }
+};
+
+bool Identify(int fd, const char* name, int at_flags, Identity& id) {
+  struct statx sx {};
+  if (statx(fd, name, at_flags, STATX_INO | STATX_MNT_ID, &sx) != 0) return false;
+  id.dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+  id.ino = sx.stx_ino;
+  id.has_mount = (sx.stx_mask & STATX_MNT_ID) != 0;
+  id.mount = id.has_mount ? sx.stx_mnt_id : 0;
+  return true;
+}
+
+bool Identify(int fd, Identity& id) { return Identify(fd, "", AT_EMPTY_PATH, id); }
+
+bool IsLinkAt(int parent, const char* name) {
+  struct stat st {};
+  return fstatat(parent, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Opens the folder name beneath parent with flags, never following a link.
+// A link there is refused with ERROR_ACCESS_DENIED; other failures keep their
+// errno in *error.
+HRESULT OpenFolderAt(int parent, const char* name, int flags, Fd& folder, int* error = nullptr) {
+  const int fd = openat(parent, name, flags);
+  if (fd >= 0) {
+    folder = Fd(fd);
+    return S_OK;
+  }
+  const int saved = errno;
+  if (error != nullptr) *error = saved;
+  if ((saved == ELOOP || saved == ENOTDIR) && IsLinkAt(parent, name)) return posix::kAccessDenied;
+  return posix::ResultFromErrno(saved);
+}
+
+// Opens anchor/parts[0]/.../parts[count-1] as a path handle, resolved beneath
+// anchor without following a link or entering another mount.
+HRESULT OpenBeneath(int anchor, const Identity& anchor_id, const std::vector<std::string>& parts,
+                    std::size_t count, Fd& out) {
+  if (count == 0) {
+    const int fd = fcntl(anchor, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return posix::LastError();
+    out = Fd(fd);
+    return S_OK;
+  }
+  std::string relative;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i != 0) relative.push_back('/');
+    relative += parts[i];
+  }
+  open_how how{};
+  how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_XDEV | RESOLVE_NO_MAGICLINKS;
+  const long fd = syscall(SYS_openat2, anchor, relative.c_str(), &how, sizeof how);
+  if (fd >= 0) {
+    out = Fd(static_cast<int>(fd));
+    return S_OK;
+  }
+  if (errno == ELOOP) return posix::kAccessDenied;
+  if (errno == EXDEV) return Busy();
+  if (errno != ENOSYS) return posix::LastError();
+
+  // No openat2: one component at a time.
+  Fd current(fcntl(anchor, F_DUPFD_CLOEXEC, 0));
+  if (!current.valid()) return posix::LastError();
+  for (std::size_t i = 0; i < count; ++i) {
+    Fd next;
+    const HRESULT hr = OpenFolderAt(current.get(), parts[i].c_str(), kPassFolderFlags, next);
+    if (FAILED(hr)) return hr;
+    Identity id;
+    if (!Identify(next.get(), id)) return posix::LastError();
+    if (!id.SameMount(anchor_id)) return Busy();
+    current = std::move(next);
+  }
+  out = std::move(current);
+  return S_OK;
+}
+
+// One folder of the tree on the way down.
+struct Level {
+  Identity id;
+  std::string name;                  // its name in the folder above
+  std::vector<std::string> folders;  // its sub-folders still to remove
+  bool kept = false;                 // something in it could not be removed
+  int passes = 0;                    // times its content was read
+};
+
+// Removes one tree: the folder name of parent, which lies on the mount of
+// tree_mount.
+class TreeRemoval {
+ public:
+  TreeRemoval(int parent, const Identity& tree_mount) : parent_(parent), mount_(tree_mount) {}
+
+  HRESULT Run(const std::string& name) {
+    Fd top;
+    HRESULT hr = OpenFolderAt(parent_, name.c_str(), kReadFolderFlags, top);
+    if (FAILED(hr)) return hr;
+    if (!Enter(std::move(top), name, 0)) return first_;
+    while (!levels_.empty()) {
+      Level& level = levels_.back();
+      if (!level.folders.empty()) {
+        const std::string sub = std::move(level.folders.back());
+        level.folders.pop_back();
+        Descend(sub);
+      } else if (!Ascend()) {
+        break;
+      }
+    }
+    return first_;
+  }
+
+ private:
+  void Note(HRESULT hr) {
+    if (SUCCEEDED(first_)) first_ = hr;
+  }
+  // Notes a failure that leaves something in the current folder.
+  void Keep(HRESULT hr) {
+    Note(hr);
+    if (!levels_.empty()) levels_.back().kept = true;
+  }
+
+  // Makes folder (just opened, readable) the current one: checks its mount,
+  // unlinks what is not a folder and lists its sub-folders. False when it is
+  // not entered.
+  bool Enter(Fd folder, const std::string& name, int passes) {
+    Identity id;
+    if (!Identify(folder.get(), id)) {
+      Keep(posix::LastError());
+      return false;
+    }
+    if (!id.SameMount(mount_)) {
+      Keep(Busy());  // another file system: never entered, never removed
+      return false;
+    }
+    current_ = std::move(folder);
+    levels_.push_back(Level{id, name, {}, false, passes + 1});
+    ReadContent();
+    return true;
+  }
+
+  void ReadContent() {
+    Level& level = levels_.back();
+    const int fd = current_.get();
+    DIR* dir = fdopendir(fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    if (dir == nullptr) {
+      Keep(posix::LastError());
+      return;
+    }
+    for (;;) {
+      errno = 0;
+      const dirent* entry = readdir(dir);
+      if (entry == nullptr) {
+        if (errno != 0) Keep(posix::LastError());
+        break;
+      }
+      if (IsDotOrDotDot(entry->d_name)) continue;
+      unsigned char type = entry->d_type;
+      if (type == DT_UNKNOWN) {
+        struct stat st {};
+        if (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+          if (errno != ENOENT) Keep(posix::LastError());
+          continue;
+        }
+        type = S_ISDIR(st.st_mode) ? DT_DIR : DT_REG;
+      }
+      if (type == DT_DIR) {
+        level.folders.emplace_back(entry->d_name);
+        continue;
+      }
+      if (unlinkat(fd, entry->d_name, 0) == 0 || errno == ENOENT) continue;
+      // It became a folder since it was listed: remove it as one.
+      if (errno == EISDIR || (errno == EPERM && !IsLinkAt(fd, entry->d_name))) {
+        struct stat st {};
+        if (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
+          level.folders.emplace_back(entry->d_name);
+          continue;
+        }
+        errno = EPERM;
+      }
+      Keep(posix::LastError());
+    }
+    closedir(dir);
+  }
+
+  void Descend(const std::string& sub) {
+    const int fd = current_.get();
+    Fd child;
+    int error = 0;
+    const HRESULT hr = OpenFolderAt(fd, sub.c_str(), kReadFolderFlags, child, &error);
+    if (SUCCEEDED(hr)) {
+      Enter(std::move(child), sub, 0);
+      return;
+    }
+    if (error == ENOENT) return;
+    // No longer a folder (a file or a link put in its place): unlink the
+    // entry itself, never what a link points to.
+    if (error == ENOTDIR || error == ELOOP) {
+      if (unlinkat(fd, sub.c_str(), 0) != 0 && errno != ENOENT) Keep(posix::LastError());
+      return;
+    }
+    // It cannot be read: an empty one still goes.
+    if (unlinkat(fd, sub.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) return;
+    Keep(hr);
+  }
+
+  // The current folder's content is done: back to the folder above, where
+  // it is removed (or read once more, when something was made in it
+  // meanwhile). False when the walk must stop.
+  bool Ascend() {
+    Level done = std::move(levels_.back());
+    levels_.pop_back();
+    Fd above;
+    if (levels_.empty()) {
+      above = Fd(fcntl(parent_, F_DUPFD_CLOEXEC, 0));
+      if (!above.valid()) {
+        Note(posix::LastError());
+        return false;
+      }
+    } else {
+      above = Fd(openat(current_.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+      Identity id;
+      if (!above.valid() || !Identify(above.get(), id) || !id.SameFolder(levels_.back().id)) {
+        // Moved while it was emptied: whatever holds it now is no part of
+        // the tree.
+        Note(posix::ResultFromErrno(ENOENT));
+        return false;
+      }
+    }
+    current_ = std::move(above);
+    const int fd = current_.get();
+    if (done.kept) {
+      if (!levels_.empty()) levels_.back().kept = true;
+      return true;
+    }
+    if (unlinkat(fd, done.name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) return true;
+    if (errno == ENOTEMPTY && done.passes < 3) {
+      Fd again;
+      const HRESULT hr = OpenFolderAt(fd, done.name.c_str(), kReadFolderFlags, again);
+      if (FAILED(hr)) {
+        Keep(hr);
+      } else {
+        Enter(std::move(again), done.name, done.passes);
+      }
+      return true;
+    }
+    Keep(posix::LastError());
+    return true;
+  }
+
+  const int parent_;
+  const Identity mount_;
+  Fd current_;
+  std::vector<Level> levels_;
+  HRESULT first_ = S_OK;
+};
+
+HRESULT RemoveTreeAt(int parent, const std::string& name) {
+  Identity parent_id;
+  if (!Identify(parent, parent_id)) return posix::LastError();
+  return TreeRemoval(parent, parent_id).Run(name);
+}
+
+// A narrow path cut into its parent folder and last component, trailing
+// slashes dropped. The last component is empty for "" and "/".
+struct PathTail {
+  std::string parent;
+  std::string last;
+};
+
+PathTail SplitLast(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return {".", std::string(path)};
+  return {slash == 0 ? std::string("/") : std::string(path.substr(0, slash)),
+          std::string(path.substr(slash + 1))};
+}
+
+// The home folder: HOME, else the user database's entry.
+std::string HomeFolder() {
+  const char* home = getenv("HOME");
+  if (home != nullptr && home[0] != '\0') return home;
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+      found->pw_dir != nullptr) {
+    return found->pw_dir;
+  }
+  return std::string();
+}
+
+bool IsRootOrHome(const Identity& folder) {
+  Identity other;
+  if (Identify(AT_FDCWD, "/", 0, other) && other.SameFolder(folder)) return true;
+  const std::string home = HomeFolder();
+  return !home.empty() && Identify(AT_FDCWD, home.c_str(), 0, other) && other.SameFolder(folder);
+}
+
+// What base and relative lead to: the anchor opened and the components of
+// relative. E_INVALIDARG for a NUL or a bad component.
+struct Beneath {
+  Fd anchor;
+  Identity anchor_id;
+  std::vector<std::string> parts;
+};
+
+HRESULT OpenAnchor(const XEBUnicodeString& base, const XEBUnicodeString& relative, Beneath& out) {
+  const NarrowPath base_path(base);
+  const NarrowPath relative_path(relative);
+  if (!base_path.ok() || !relative_path.ok()) return E_INVALIDARG;
+  if (!SplitComponents(std::string_view(relative_path.c_str()), out.parts)) return E_INVALIDARG;
+  out.anchor = Fd(open(base_path.c_str(), kAnchorFlags));
+  if (!out.anchor.valid()) return posix::LastError();
+  if (!Identify(out.anchor.get(), out.anchor_id)) return posix::LastError();
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT RealFileSystem::MakeDirectory(const XEBUnicodeString& path, int is_private) {
+  const mode_t mode = is_private != 0 ? 0700 : 0777;
+  const NarrowPath narrow(path);
+  if (!narrow.ok()) return E_INVALIDARG;
+  if (mkdir(narrow.c_str(), mode) != 0) return posix::LastError();
+  return S_OK;
+}
+
+HRESULT RealFileSystem::MakeDirectoryBeneath(const XEBUnicodeString& base,
+                                             const XEBUnicodeString& relative, int is_private) {
+  Beneath at;
+  HRESULT hr = OpenAnchor(base, relative, at);
+  if (FAILED(hr)) return hr;
+  Fd parent;
+  hr = OpenBeneath(at.anchor.get(), at.anchor_id, at.parts, at.parts.size() - 1, parent);
+  if (FAILED(hr)) return hr;
+  if (mkdirat(parent.get(), at.parts.back().c_str(), is_private != 0 ? 0700 : 0777) != 0) {
+    return posix::LastError();
+  }
+  return S_OK;
+}
+
+HRESULT RealFileSystem::RemoveDirectoryR(const XEBUnicodeString& path) {
+  const NarrowPath narrow(path);
+  if (!narrow.ok()) return E_INVALIDARG;
+  const PathTail tail = SplitLast(narrow.c_str());
+  // The root, the current folder or its parent cannot be removed as a whole:
+  // refuse them before anything inside is touched.
+  if (IsBadComponent(std::string_view(tail.last))) return E_INVALIDARG;
+  const Fd parent(open(tail.parent.c_str(), kAnchorFlags));
+  if (!parent.valid()) return posix::LastError();
+  return RemoveTreeAt(parent.get(), tail.last);
+}
+
+HRESULT RealFileSystem::RemoveDirectoryBeneath(const XEBUnicodeString& base,
+                                               const XEBUnicodeString& relative) {
+  Beneath at;
+  HRESULT hr = OpenAnchor(base, relative, at);
+  if (FAILED(hr)) return hr;
+  if (IsRootOrHome(at.anchor_id)) return posix::kAccessDenied;
+  Fd parent;
+  hr = OpenBeneath(at.anchor.get(), at.anchor_id, at.parts, at.parts.size() - 1, parent);
+  if (FAILED(hr)) return hr;
+  return RemoveTreeAt(parent.get(), at.parts.back());
+}
+
+bool RealFileSystem::IsRootOrHomeFolder(const XEBUnicodeString& folder) {
+  const NarrowPath narrow(folder);
+  if (!narrow.ok()) return false;
+  Identity id;
+  return Identify(AT_FDCWD, narrow.c_str(), 0, id) && IsRootOrHome(id);
+}
+
+HRESULT RealFileSystem::GetTempDirectory(XEBUnicodeString*& temp) {
+  const char* dir = getenv("TMPDIR");
+  temp = new XEBUnicodeString(dir != nullptr && dir[0] != '\0' ? dir : "/tmp");
+  return S_OK;
+}
+
+bool ComparableForm(std::u16string_view path, std::u16string& form) {
+  if (path.empty()) return false;
+  std::size_t start = 0;
+  while (start + 1 < path.size() && path[start] == u'/' && path[start + 1] == u'/') ++start;
+  form.assign(path.substr(start));
+  return true;
+}
+
+bool SameComponent(std::u16string_view a, std::u16string_view b) { return a == b; }
+
+}  // namespace xeb
