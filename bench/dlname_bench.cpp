@@ -43,9 +43,9 @@ Fixture& TheFixture() {
     Fixture f;
     const char* dir = std::getenv("HFS_BENCH_DIR");
     const char* tmp = std::getenv("TMPDIR");
-    std::string base = dir != nullptr && *dir != '\0' ? dir
+    std::string base = dir != nullptr && *dir != '\0'   ? dir
                        : tmp != nullptr && *tmp != '\0' ? tmp
-                                                         : "/tmp";
+                                                        : "/tmp";
     f.root = std::filesystem::path(base) / ("dlname-bench-" + std::to_string(getpid()));
     for (int i = 0; i < kMostNames; ++i) {
       const std::filesystem::path folder = f.root / "work" / ("folder" + std::to_string(i));

@@ -103,8 +103,7 @@ class HFS_API HalvexMorlaDLNameServices {
   // for an empty path.
   //   DATA=/work/data: DATA => /work/data; DATA/plans/plan.txt =>
   //   /work/data/plans/plan.txt; NOPE/x => "" and S_OK
-  static HRESULT GetRealPathfromDLName(XEBUnicodeString& dlname_path,
-                                       XEBUnicodeString& real_path);
+  static HRESULT GetRealPathfromDLName(XEBUnicodeString& dlname_path, XEBUnicodeString& real_path);
 
   // Registers dlname for folder in the running process (XEBSetDLName): the
   // registry's result, S_OK or S_FALSE when it had that folder already, and

@@ -19,5 +19,4 @@
 // set to null first. E_INVALIDARG for a null pointer; XEB_E_CLASSNOTREG for
 // an unknown name; E_OUTOFMEMORY when it cannot be made; E_NOINTERFACE when
 // it has no such interface (the component is then destroyed again).
-XEBPLATFORM_API HRESULT XEBInstantiateComponent(const char* name, const XEBIID& iid,
-                                                void** object);
+XEBPLATFORM_API HRESULT XEBInstantiateComponent(const char* name, const XEBIID& iid, void** object);

@@ -70,7 +70,8 @@ XEBPLATFORM_API HRESULT XEBGetDLName(XEBUnicodeString* dlname, XEBUnicodeString*
 // already keeps its place in the order and gets the new folder. E_INVALIDARG
 // for a name or folder that breaks the rules above; S_OK, or S_FALSE when the
 // name had that folder already.
-XEBPLATFORM_API HRESULT XEBSetDLName(const XEBUnicodeString& dlname, const XEBUnicodeString& folder);
+XEBPLATFORM_API HRESULT XEBSetDLName(const XEBUnicodeString& dlname,
+                                     const XEBUnicodeString& folder);
 
 // The logical path of a DLName path (or of a scheme address) as a new string
 // in *logical. reserved must be 0. E_INVALIDARG for an empty path, a bad

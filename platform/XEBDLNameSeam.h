@@ -73,8 +73,7 @@ class XEBPLATFORM_API LocalDLNameRegistry final : public DLNameRegistry {
                            XEBUnicodeString**& names) override;
   HRESULT GetDLName(const XEBUnicodeString& dlname, XEBUnicodeString*& folder) override;
   HRESULT SetDLName(const XEBUnicodeString& dlname, const XEBUnicodeString& folder) override;
-  HRESULT MakeLogicalPath(const XEBUnicodeString& dlname_path,
-                          XEBUnicodeString*& logical) override;
+  HRESULT MakeLogicalPath(const XEBUnicodeString& dlname_path, XEBUnicodeString*& logical) override;
   HRESULT GetRealPath(const XEBUnicodeString& logical_path, XEBUnicodeString*& real) override;
 
   // What was wrong with the definitions file (loading it first).

@@ -2,10 +2,10 @@
 // that the platform hands over come from and go back to (XEBMemory.h).
 #pragma once
 
-#include "platform/XEBPlatformExport.h"
-#include "platform/XEBSeam.h"
 #include <utility>
 
+#include "platform/XEBPlatformExport.h"
+#include "platform/XEBSeam.h"
 #include "platform/XEBUnicodeString.h"
 
 namespace xeb {

@@ -27,9 +27,11 @@ std::string_view Trimmed(std::string_view text) {
 bool IsUtf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const auto c = static_cast<unsigned char>(text[i]);
-    std::size_t length = c < 0x80 ? 1 : c >= 0xC2 && c < 0xE0 ? 2 : c >= 0xE0 && c < 0xF0 ? 3
-                                    : c >= 0xF0 && c < 0xF5   ? 4
-                                                              : 0;
+    std::size_t length = c < 0x80                ? 1
+                         : c >= 0xC2 && c < 0xE0 ? 2
+                         : c >= 0xE0 && c < 0xF0 ? 3
+                         : c >= 0xF0 && c < 0xF5 ? 4
+                                                 : 0;
     if (length == 0 || i + length > text.size()) return false;
     for (std::size_t k = 1; k < length; ++k) {
       if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
@@ -200,8 +202,8 @@ void XEBParseDLNameDefinitions(const std::string& text, const std::string& file,
     const auto [seen, fresh] = first_line.emplace(std::string(name), line.number);
     if (!fresh) {
       problems.push_back({file, line.number,
-                          "a second definition of " + std::string(name) + " (the first is on line " +
-                              std::to_string(seen->second) + ")"});
+                          "a second definition of " + std::string(name) +
+                              " (the first is on line " + std::to_string(seen->second) + ")"});
       continue;
     }
     definitions.push_back({XEBUnicodeString(std::string(name).c_str()),

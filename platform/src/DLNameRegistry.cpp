@@ -40,12 +40,12 @@ bool IsAbsoluteFolder(std::u16string_view folder) {
     return false;
   }
 #if defined(_WIN32)
-  const bool drive = folder.size() >= 3 &&
-                     ((folder[0] >= u'A' && folder[0] <= u'Z') ||
-                      (folder[0] >= u'a' && folder[0] <= u'z')) &&
-                     folder[1] == u':' && IsAnySeparator(folder[2]);
-  const bool share = folder.size() >= 3 && IsAnySeparator(folder[0]) &&
-                     IsAnySeparator(folder[1]) && !IsAnySeparator(folder[2]);
+  const bool drive =
+      folder.size() >= 3 &&
+      ((folder[0] >= u'A' && folder[0] <= u'Z') || (folder[0] >= u'a' && folder[0] <= u'z')) &&
+      folder[1] == u':' && IsAnySeparator(folder[2]);
+  const bool share = folder.size() >= 3 && IsAnySeparator(folder[0]) && IsAnySeparator(folder[1]) &&
+                     !IsAnySeparator(folder[2]);
   return drive || share;
 #else
   return !folder.empty() && folder.front() == u'/';
@@ -130,8 +130,8 @@ struct LocalDLNameRegistry::State {
       std::unique_lock<std::shared_mutex> lock(mutex);
       problems = std::move(found);
       if (FAILED(hr)) {
-        problems.push_back({path.ConvertToChar(), 0, "cannot be read (system error " +
-                                                         std::to_string(hr & 0xFFFF) + ")"});
+        problems.push_back({path.ConvertToChar(), 0,
+                            "cannot be read (system error " + std::to_string(hr & 0xFFFF) + ")"});
       }
       for (const XEBDLNameDefinition& definition : definitions) {
         SetLocked(definition.name, definition.folder);

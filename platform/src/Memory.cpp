@@ -1,9 +1,8 @@
 // Strings and arrays handed over by the platform (XEBMemory.h).
-#include "platform/XEBMemory.h"
-
 #include <utility>
 
 #include "RealServices.h"
+#include "platform/XEBMemory.h"
 #include "platform/XEBMemorySeam.h"
 
 namespace xeb {

@@ -69,8 +69,7 @@ XEBUnicodeString RealPathOf(const XEBUnicodeString& logical_path) {
 
 }  // namespace
 
-void HalvexMorlaDLNameServices::CheckIfDLNameExists(XEBUnicodeString& name,
-                                                    unsigned char& exists) {
+void HalvexMorlaDLNameServices::CheckIfDLNameExists(XEBUnicodeString& name, unsigned char& exists) {
   exists = 0;
   const DLNameList list;
   for (unsigned int i = 0; i < list.count(); ++i) {

@@ -423,8 +423,7 @@ TEST(CInterfaceDLName, ServicesCodesAndTextsComeThroughUnchanged) {
   EXPECT_EQ(Take(text, size), folder + kSep + "plans" + kSep + "x.txt");
   EXPECT_EQ(hfs_get_real_path_from_dlname("", 0, &text, &size), HFS_E_INVALIDARG);
   EXPECT_EQ(Take(text, size), "");
-  EXPECT_EQ(hfs_get_existing_dlname_for_file_path(folder.c_str(), HFS_NTS, &text, &size),
-            HFS_S_OK);
+  EXPECT_EQ(hfs_get_existing_dlname_for_file_path(folder.c_str(), HFS_NTS, &text, &size), HFS_S_OK);
   EXPECT_EQ(Take(text, size), "DATA");
   EXPECT_EQ(hfs_get_real_name_if_dlname("XEBDLN://DOCS/x", HFS_NTS, &text, &size), HFS_S_OK);
   EXPECT_EQ(Take(text, size), folder + kSep + "docs");

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -61,10 +60,10 @@ TEST_F(DLNameServicesTest, CheckIfDLNameExistsWalksTheList) {
     bool without_array;
     unsigned char exists;
   } rows[] = {
-      {"DOCS", S_OK, false, 1},     {"DATA", S_OK, false, 1},
-      {"TEMP", S_OK, false, 0},     {"docs", S_OK, false, 0},  // case counts
-      {"DOCS", E_FAIL, false, 0},   {"DOCS", E_OUTOFMEMORY, false, 0},
-      {"DOCS", S_OK, true, 0},      // a success without an array is no list
+      {"DOCS", S_OK, false, 1},   {"DATA", S_OK, false, 1},
+      {"TEMP", S_OK, false, 0},   {"docs", S_OK, false, 0},  // case counts
+      {"DOCS", E_FAIL, false, 0}, {"DOCS", E_OUTOFMEMORY, false, 0},
+      {"DOCS", S_OK, true, 0},  // a success without an array is no list
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.name) + (row.without_array ? " no array" : "") +
@@ -138,8 +137,9 @@ TEST_F(DLNameServicesTest, GetDLNamesOverTheRegistryListsNamesWithThePrefix) {
     SCOPED_TRACE(row.prefix != nullptr ? row.prefix : "(null)");
     XEBListValXEBUnicodeString list;
     XEBUnicodeString prefix(row.prefix);
-    EXPECT_EQ(HalvexMorlaDLNameServices::GetDLNames(row.prefix != nullptr ? &prefix : nullptr, list),
-              row.expected);
+    EXPECT_EQ(
+        HalvexMorlaDLNameServices::GetDLNames(row.prefix != nullptr ? &prefix : nullptr, list),
+        row.expected);
     EXPECT_EQ(Items(list), row.names);
   }
 }
@@ -248,7 +248,9 @@ TEST_F(DLNameServicesTest, SetReportLocationDLNameRegistersTheReportFolder) {
     const char* out;
   } rows[] = {
       {"set", {{"XEBReport", reports}}, S_OK, "DLNameReportLocation"},
-      {"set again: the registry's S_FALSE", {{"XEBReport", reports}}, S_FALSE,
+      {"set again: the registry's S_FALSE",
+       {{"XEBReport", reports}},
+       S_FALSE,
        "DLNameReportLocation"},
       {"unset", {}, E_FAIL, ""},
       {"empty", {{"XEBReport", ""}}, E_FAIL, ""},
@@ -299,7 +301,8 @@ TEST_F(DLNameServicesTest, GetRealPathfromDLNameFileCaseWithNothingToJoin) {
   // A DLName that stands for a file: its scheme address names a regular
   // file, and the path has no folder part to translate.
   MakeFile("single/plan.txt");
-  ASSERT_EQ(registry.SetDLName("plan.txt", XEBUnicodeString(Real("single/plan.txt").c_str())), S_OK);
+  ASSERT_EQ(registry.SetDLName("plan.txt", XEBUnicodeString(Real("single/plan.txt").c_str())),
+            S_OK);
   struct Row {
     const char* path;
     bool every_path_a_file;
@@ -475,8 +478,9 @@ TEST(DLNameSettingTest, TheRealComponentReadsTheSettingsFolder) {
     const char* content;  // null: no file
     unsigned char active;
   } rows[] = {
-      {nullptr, 1}, {"1", 0}, {"1\r\n", 0}, {" 0\n", 1}, {"2", 1}, {"-1", 1},
-      {"yes", 1},  // no integer: the reader writes nothing, which reads as 0
+      {nullptr, 1}, {"1", 0},  {"1\r\n", 0}, {" 0\n", 1},
+      {"2", 1},     {"-1", 1}, {"yes", 1},  // no integer: the reader writes nothing, which reads as
+                                            // 0
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.content != nullptr ? row.content : "(no file)");

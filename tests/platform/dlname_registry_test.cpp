@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <atomic>
@@ -75,29 +74,29 @@ TEST(DLNameRegistryTest, NamesAndFoldersAreCheckedBeforeRegistering) {
     std::string folder;
     HRESULT expected;
   } rows[] = {
-      {"DATA", folder, S_OK},
-      {"Data_2.old-x", folder, S_OK},
-      {"\xC3\xA9t\xC3\xA9", folder, S_OK},  // été
-      {"", folder, E_INVALIDARG},
-      {"A/B", folder, E_INVALIDARG},
-      {"A\\B", folder, E_INVALIDARG},
-      {"A:B", folder, E_INVALIDARG},
-      {"A B", folder, E_INVALIDARG},
-      {"A\tB", folder, E_INVALIDARG},
-      {" A", folder, E_INVALIDARG},
-      {"A=B", folder, E_INVALIDARG},  // could not be written to the definitions file
-      {"#A", folder, E_INVALIDARG},   // would read back as a comment
-      {"B", "", E_INVALIDARG},
-      {"B", "srv/data", E_INVALIDARG},
-      {"B", "./data", E_INVALIDARG},
-      {"B", folder + "\n" + "C=/x", E_INVALIDARG},
+    {"DATA", folder, S_OK},
+    {"Data_2.old-x", folder, S_OK},
+    {"\xC3\xA9t\xC3\xA9", folder, S_OK},  // été
+    {"", folder, E_INVALIDARG},
+    {"A/B", folder, E_INVALIDARG},
+    {"A\\B", folder, E_INVALIDARG},
+    {"A:B", folder, E_INVALIDARG},
+    {"A B", folder, E_INVALIDARG},
+    {"A\tB", folder, E_INVALIDARG},
+    {" A", folder, E_INVALIDARG},
+    {"A=B", folder, E_INVALIDARG},  // could not be written to the definitions file
+    {"#A", folder, E_INVALIDARG},   // would read back as a comment
+    {"B", "", E_INVALIDARG},
+    {"B", "srv/data", E_INVALIDARG},
+    {"B", "./data", E_INVALIDARG},
+    {"B", folder + "\n" + "C=/x", E_INVALIDARG},
 #if defined(_WIN32)
-      {"B", "\\srv\\data", E_INVALIDARG},  // the current drive's: not absolute
-      {"B", "C:data", E_INVALIDARG},
-      {"B", "\\\\server\\share", S_OK},
-      {"C", "d:/data", S_OK},
+    {"B", "\\srv\\data", E_INVALIDARG},  // the current drive's: not absolute
+    {"B", "C:data", E_INVALIDARG},
+    {"B", "\\\\server\\share", S_OK},
+    {"C", "d:/data", S_OK},
 #else
-      {"B", "/", S_OK},
+    {"B", "/", S_OK},
 #endif
   };
   for (const Row& row : rows) {
@@ -143,8 +142,11 @@ TEST(DLNameRegistryTest, TheSubListHoldsCopiesOfTheNamesWithAPrefix) {
     const char* prefix;
     std::vector<std::string> names;
   } rows[] = {
-      {"DA", {"DATA", "DATA2"}}, {nullptr, {"DATA", "DOCS", "DATA2", "data"}},
-      {"", {"DATA", "DOCS", "DATA2", "data"}}, {"d", {"data"}}, {"DATA2X", {}},
+      {"DA", {"DATA", "DATA2"}},
+      {nullptr, {"DATA", "DOCS", "DATA2", "data"}},
+      {"", {"DATA", "DOCS", "DATA2", "data"}},
+      {"d", {"data"}},
+      {"DATA2X", {}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.prefix != nullptr ? row.prefix : "(null)");
@@ -258,19 +260,33 @@ TEST(DLNameRegistryTest, FileStatusOfASchemeAddressReportsOnTheRealFile) {
 
 TEST(DLNameDefinitionsTest, GoodLinesDefineAndBadLinesAreReportedWithTheirNumber) {
   const std::string a = Abs("srv/a"), b = Abs("srv/b");
-  const std::string text = "\xEF\xBB\xBF# team names\r\n"   // 1: a BOM, then a comment
-                           "A=" + a + "\r\n"                   // 2
-                           "\r\n"                              // 3: empty
-                           "   # indented comment\n"           // 4
-                           "  B  =  " + b + "  \n"             // 5: spaces around
-                           "no equals sign\n"                  // 6
-                           "=" + a + "\n"                      // 7: no name
-                           "C=\n"                              // 8: no folder
-                           "D=relative/path\n"                 // 9
-                           "E F=" + a + "\n"                   // 10
-                           "A=" + b + "\n"                     // 11: second definition
-                           "G=\xFF\xFE" + a + "\n"             // 12: not UTF-8
-                           "\xC3\xA9t\xC3\xA9=" + a;           // 13: été, no line end
+  const std::string text =
+      "\xEF\xBB\xBF# team names\r\n"  // 1: a BOM, then a comment
+      "A=" +
+      a +
+      "\r\n"                     // 2
+      "\r\n"                     // 3: empty
+      "   # indented comment\n"  // 4
+      "  B  =  " +
+      b +
+      "  \n"              // 5: spaces around
+      "no equals sign\n"  // 6
+      "=" +
+      a +
+      "\n"                 // 7: no name
+      "C=\n"               // 8: no folder
+      "D=relative/path\n"  // 9
+      "E F=" +
+      a +
+      "\n"  // 10
+      "A=" +
+      b +
+      "\n"  // 11: second definition
+      "G=\xFF\xFE" +
+      a +
+      "\n"  // 12: not UTF-8
+      "\xC3\xA9t\xC3\xA9=" +
+      a;  // 13: été, no line end
   std::vector<XEBDLNameDefinition> definitions;
   std::vector<XEBDLNameProblem> problems;
   XEBParseDLNameDefinitions(text, "team.txt", definitions, problems);
@@ -294,8 +310,8 @@ TEST(DLNameDefinitionsTest, GoodLinesDefineAndBadLinesAreReportedWithTheirNumber
 TEST(DLNameDefinitionsTest, ARegistryLoadsItsFileOnceThenAddsRuntimeNames) {
   hfs_test::ScopedTempDir scratch;
   const std::string file = scratch.Child("defs.txt");
-  std::ofstream(file, std::ios::binary) << "ZED=" << Abs("z") << "\nbad line\nALPHA=" << Abs("a")
-                                        << "\n";
+  std::ofstream(file, std::ios::binary)
+      << "ZED=" << Abs("z") << "\nbad line\nALPHA=" << Abs("a") << "\n";
   xeb::LocalDLNameRegistry registry{XEBUnicodeString(file.c_str())};
   ASSERT_EQ(registry.SetDLName("MID", XEBUnicodeString(Abs("m").c_str())), S_OK);
   // Read once: a change to the file afterwards is not seen by this process.
@@ -350,8 +366,8 @@ TEST(DLNameDefinitionsTest, EditsRewriteTheNamesLineAndKeepEverythingElse) {
   const std::string file = scratch.Child("defs.txt");
   const XEBUnicodeString path(file.c_str());
   const std::string a = Abs("a"), b = Abs("b"), c = Abs("c");
-  std::ofstream(file, std::ios::binary) << "\xEF\xBB\xBF# kept\r\nA=" << a << "\r\nbroken\r\nB="
-                                        << b << "\r\n";
+  std::ofstream(file, std::ios::binary)
+      << "\xEF\xBB\xBF# kept\r\nA=" << a << "\r\nbroken\r\nB=" << b << "\r\n";
   struct Row {
     const char* label;
     bool add;
@@ -475,7 +491,8 @@ TEST(DLNameRegistryTest, ResolvingWhileOthersRegisterIsSafe) {
         if (XEBSetDLName(name.c_str(), XEBUnicodeString(Abs("new/" + name).c_str())) != S_OK) ++bad;
         // Move one of the first names to another folder.
         const std::string moved = "BASE" + std::to_string(i % 20);
-        XEBSetDLName(moved.c_str(), XEBUnicodeString(Abs("moved" + std::to_string(i) + "/" + moved).c_str()));
+        XEBSetDLName(moved.c_str(),
+                     XEBUnicodeString(Abs("moved" + std::to_string(i) + "/" + moved).c_str()));
       }
     });
   }
@@ -492,7 +509,9 @@ TEST(DLNameRegistryTest, ResolvingWhileOthersRegisterIsSafe) {
         const std::string text = Narrow(*real);
         // base/NAME or movedN/NAME, then the file: never a mixture.
         const std::string tail = std::string(1, kSep) + name + kSep + "f.txt";
-        if (text.size() < tail.size() || text.compare(text.size() - tail.size(), tail.size(), tail) != 0) ++bad;
+        if (text.size() < tail.size() ||
+            text.compare(text.size() - tail.size(), tail.size(), tail) != 0)
+          ++bad;
         XEBDeleteString(real);
         unsigned int count = 0;
         XEBUnicodeString** names = nullptr;

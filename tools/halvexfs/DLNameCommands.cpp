@@ -200,8 +200,8 @@ void AddCheck(CLI::App& group, Tool& tool) {
 }  // namespace
 
 void AddDLNameCommands(CLI::App& app, Tool& tool) {
-  CLI::App* group = app.add_subcommand(
-      "dlname", "Logical directory names: list, define, resolve and check them");
+  CLI::App* group =
+      app.add_subcommand("dlname", "Logical directory names: list, define, resolve and check them");
   group->require_subcommand(1);
   AddList(*group, tool);
   AddAdd(*group, tool);

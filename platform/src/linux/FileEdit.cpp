@@ -1,4 +1,6 @@
 // Whole-file reading and locked replacement on POSIX (FileEdit.h).
+#include "FileEdit.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -7,7 +9,6 @@
 #include <cerrno>
 #include <string>
 
-#include "FileEdit.h"
 #include "NarrowPath.h"
 #include "linux/PosixError.h"
 

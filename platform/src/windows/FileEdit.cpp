@@ -1,9 +1,10 @@
 // Whole-file reading and locked replacement on Windows (FileEdit.h).
+#include "FileEdit.h"
+
 #include <windows.h>
 
 #include <string>
 
-#include "FileEdit.h"
 #include "windows/WidePath.h"
 #include "windows/WinSupport.h"
 
@@ -105,8 +106,8 @@ HRESULT EditFileLocked(const XEBUnicodeString& path,
     }
     if (SUCCEEDED(hr) && !FlushFileBuffers(out.handle)) hr = win::LastError();
   }
-  if (SUCCEEDED(hr) &&
-      !MoveFileExW(fresh.c_str(), wide.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (SUCCEEDED(hr) && !MoveFileExW(fresh.c_str(), wide.c_str(),
+                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     hr = win::LastError();
   }
   if (FAILED(hr)) DeleteFileW(fresh.c_str());
