@@ -2,13 +2,16 @@
 // DLName of a folder among 10, 100 and 1,000 registered names against as many
 // raw stat calls on the names' real folders (the walk resolves each name,
 // and resolving asks the file system once), and resolving a file path
-// against one raw stat of its real path plus a string join.
+// against one raw stat of its real path plus a string join. A raw statx as
+// the platform's status makes it is measured too, to tell apart what the
+// status call costs from what the translation does.
 //
 // The folders are made under $HFS_BENCH_DIR (default: a fresh folder in
 // TMPDIR or /tmp) and removed at the end. The registry is a fresh one of the
 // platform's, installed through the seam, so the definitions file of the
 // user running the benchmark plays no part.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,6 +104,21 @@ void BM_RawStatOfEachFolder(benchmark::State& state) {
 }
 BENCHMARK(BM_RawStatOfEachFolder)->Arg(10)->Arg(100)->Arg(1000);
 
+// The call the platform's status makes (statx with the birth time, which
+// st_ctime carries), to tell its cost apart from the translation's.
+void BM_RawStatxOfEachFolder(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  Fixture& f = TheFixture();
+  for (auto _ : state) {
+    for (int i = 0; i < count; ++i) {
+      struct statx record {};
+      benchmark::DoNotOptimize(statx(AT_FDCWD, f.folders[static_cast<std::size_t>(i)].c_str(), 0,
+                                     STATX_BASIC_STATS | STATX_BTIME, &record));
+    }
+  }
+}
+BENCHMARK(BM_RawStatxOfEachFolder)->Arg(10)->Arg(100)->Arg(1000);
+
 void BM_GetRealPathfromDLName(benchmark::State& state) {
   Registered(100);
   XEBUnicodeString path("D0/plans/plan.txt");
@@ -149,8 +167,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
     const double a = Median(subject), b = Median(peer);
     if (a <= 0 || b <= 0) return;
     char line[160];
-    std::snprintf(line, sizeof line, "%-38s / %-28s = %.2f (target: within %.1f)\n",
-                  subject.c_str(), peer.c_str(), a / b, target);
+    if (target > 0) {
+      std::snprintf(line, sizeof line, "%-38s / %-28s = %.2f (target: within %.1f)\n",
+                    subject.c_str(), peer.c_str(), a / b, target);
+    } else {
+      std::snprintf(line, sizeof line, "%-38s / %-28s = %.2f\n", subject.c_str(), peer.c_str(),
+                    a / b);
+    }
     std::cout << line;
   }
 
@@ -178,6 +201,10 @@ int main(int argc, char** argv) {
   for (const char* count : {"10", "100", "1000"}) {
     reporter.PrintRatio(std::string("BM_GetExistingDLNameforFilePath/") + count,
                         std::string("BM_RawStatOfEachFolder/") + count, 1.3);
+  }
+  for (const char* count : {"10", "100", "1000"}) {
+    reporter.PrintRatio(std::string("BM_RawStatxOfEachFolder/") + count,
+                        std::string("BM_RawStatOfEachFolder/") + count, 0);
   }
   reporter.PrintRatio("BM_GetRealPathfromDLName", "BM_RawStatPlusJoin", 1.5);
   Fixture& f = TheFixture();
