@@ -3,7 +3,7 @@
 # import library for its functions, made from src/capi/HalvexFileServicesC.def.
 enable_language(C)
 
-install(FILES include/HalvexFileServicesC.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES include/HalvexFileServicesC.h DESTINATION ${HFS_INCLUDE_SUBDIR})
 # The Python module finds the library from where it is installed:
 # <prefix>/share/halvex/python/halvexfs.
 install(DIRECTORY python/halvexfs DESTINATION ${HFS_DATA_SUBDIR}/python

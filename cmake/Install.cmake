@@ -6,8 +6,11 @@ install(TARGETS XEBPlatform HalvexFileServices EXPORT HalvexFileServicesTargets
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+# Headers under <includedir>/halvex (the platform's in its platform/ folder),
+# the include directory of both targets and of the pkg-config file, so that
+# callers write #include "HalvexFileServices.h" and "platform/XEB....h".
 install(FILES include/HalvexFileServices.h include/HalvexFileServicesExport.h
-    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+    DESTINATION ${HFS_INCLUDE_SUBDIR})
 
 set(HFS_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/HalvexFileServices)
 install(EXPORT HalvexFileServicesTargets NAMESPACE HalvexFileServices:: DESTINATION ${HFS_CMAKE_DIR})

@@ -16,13 +16,6 @@
 #include "platform/XEBPlatformExport.h"
 #include "platform/XEBResult.h"
 
-#ifndef E_NOTIMPL
-#define E_NOTIMPL ((HRESULT)0x80004001L)
-#endif
-#ifndef E_NOINTERFACE
-#define E_NOINTERFACE ((HRESULT)0x80004002L)
-#endif
-
 // An interface identifier.
 struct XEBIID {
   std::uint32_t data1;
@@ -73,7 +66,8 @@ class XEBPLATFORM_API XEBBaseUnknown {
   virtual HRESULT GetIDsOfNames(const XEBIID& iid, char16_t** names, unsigned int count,
                                 unsigned long locale, long* ids);
   virtual HRESULT Invoke(long id, const XEBIID& iid, unsigned long locale, unsigned short flags,
-                         void* parameters, void* result, void* exception, unsigned int* bad_argument);
+                         void* parameters, void* result, void* exception,
+                         unsigned int* bad_argument);
 
   // As the first QueryInterface, with the interface named by its text
   // ("XEBBaseUnknown", ...); the name is compared exactly.

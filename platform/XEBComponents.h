@@ -11,9 +11,6 @@
 #include "platform/XEBPlatformExport.h"
 #include "platform/XEBResult.h"
 
-// REGDB_E_CLASSNOTREG: no component of that name is known.
-#define XEB_E_CLASSNOTREG ((HRESULT)0x80040154L)
-
 // Makes the component name and sets *object to its interface iid, with the
 // one reference the caller then holds (give it up with Release). *object is
 // set to null first. E_INVALIDARG for a null pointer; XEB_E_CLASSNOTREG for

@@ -9,8 +9,8 @@
 // failure an out-parameter is left as it was unless the function says
 // otherwise. Operating-system errors come back as
 // 0x8007xxxx codes carrying the Windows error number (ERROR_FILE_NOT_FOUND,
-// ERROR_ACCESS_DENIED, ...), translated in one place per operating system
-// (POSIX: the errno table in platform/src/linux/PosixError.h).
+// ERROR_ACCESS_DENIED, ...; platform/XEBResult.h names them), errno values
+// through one table (platform/src/ErrnoResults.h).
 //
 // Paths: the native separator is '/' on Linux and '\' on Windows. Splitting
 // takes both '/' and '\' as separators everywhere; joining writes the native
@@ -149,6 +149,17 @@ inline HRESULT XEBFileAccess(const XEBUnicodeString* path, int mode, int flags) 
 // ---------------------------------------------------------------------------
 // Folders
 
+// Whether the current user may create entries in the folder at path, asked
+// with the effective identity. S_OK when allowed; otherwise the reason:
+// ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND when nothing is there,
+// XEB_E_DIRECTORY when it is no folder, ERROR_ACCESS_DENIED when refused,
+// ERROR_WRITE_PROTECT on a read-only file system. A final link is followed.
+// POSIX: faccessat(W_OK | X_OK, AT_EACCESS), so the superuser is allowed
+// where the kernel would let it create. Windows: the folder's attributes,
+// then a trial creation of a file that is deleted when closed.
+XEBPLATFORM_API HRESULT XEBMayCreateIn(const XEBUnicodeString& path);
+
+
 // Creates one folder whose parent exists. On POSIX the folder gets mode 0700
 // when private is non-zero, else 0777 less the umask. A folder that is
 // already there fails with 0x800700B7 (ERROR_ALREADY_EXISTS).
@@ -223,9 +234,9 @@ XEBPLATFORM_API HRESULT XEBGetTempDirectory(XEBUnicodeString** path);
 // return, with its NUL: 255 bytes on POSIX; 255 UTF-16 units, up to 765
 // UTF-8 bytes, on Windows.
 #if defined(_WIN32)
-inline constexpr std::size_t XEB_DIR_NAME_BUFFER_SIZE = 766;
+constexpr std::size_t XEB_DIR_NAME_BUFFER_SIZE = 766;
 #else
-inline constexpr std::size_t XEB_DIR_NAME_BUFFER_SIZE = 256;
+constexpr std::size_t XEB_DIR_NAME_BUFFER_SIZE = 256;
 #endif
 
 // The caller's record of one enumeration.

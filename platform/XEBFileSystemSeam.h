@@ -26,6 +26,7 @@ class XEBPLATFORM_API FileSystem {
   virtual HRESULT FileStat64(const XEBUnicodeString& path, XEBStat64& record, int flags) = 0;
   virtual XEBLibStatus GetFileInfo(const XEBUnicodeString& path, struct stat& record) = 0;
   virtual HRESULT FileAccess(const XEBUnicodeString& path, int mode, int flags) = 0;
+  virtual HRESULT MayCreateIn(const XEBUnicodeString& path) = 0;
   virtual HRESULT MakeDirectory(const XEBUnicodeString& path, int is_private) = 0;
   virtual HRESULT RemoveDirectoryR(const XEBUnicodeString& path) = 0;
   virtual HRESULT RemoveDirectoryBeneath(const XEBUnicodeString& base,
@@ -65,6 +66,7 @@ class FileSystemWrapper : public ServiceWrapper<FileSystem> {
   HRESULT FileAccess(const XEBUnicodeString& path, int mode, int flags) override {
     return target().FileAccess(path, mode, flags);
   }
+  HRESULT MayCreateIn(const XEBUnicodeString& path) override { return target().MayCreateIn(path); }
   HRESULT MakeDirectory(const XEBUnicodeString& path, int is_private) override {
     return target().MakeDirectory(path, is_private);
   }

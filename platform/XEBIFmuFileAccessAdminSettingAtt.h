@@ -13,7 +13,7 @@ XEBPLATFORM_API extern const XEBIID IID_XEBIFmuFileAccessAdminSettingAtt;
 // The name the file holding the DLName activation setting has in the
 // settings folder (XEBSettings.h): one decimal integer, white space around it
 // ignored.
-inline constexpr const char* kXEBDLNameActivationFile = "DLNameActivation";
+constexpr const char kXEBDLNameActivationFile[] = "DLNameActivation";
 
 class XEBPLATFORM_API XEBIFmuFileAccessAdminSettingAtt : public XEBBaseUnknown {
  public:

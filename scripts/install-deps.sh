@@ -7,6 +7,8 @@ want=${1:-test}
 # The default preset configures the tests too, so GoogleTest's sources belong
 # to the plain build as well.
 packages=(cmake ninja-build g++ libcli11-dev googletest)
+packages+=(nlohmann-json3-dev)  # the JSON output of halvexfs
+packages+=(libgtest-dev)  # GoogleTest's package for native builds (the cross build compiles googletest's sources)
 if [[ $want == test ]]; then
   packages+=(libbenchmark-dev clang libclang-rt-14-dev pkg-config)
   # The Windows build and the Wine that runs its tests.

@@ -34,7 +34,7 @@ class FmuFileAccessAdminSettingCtrl final : public XEBIFmuFileAccessAdminSetting
     XEBMakePath(&file, &name);
     std::string text;
     const HRESULT hr = ReadWholeFile(file, text);
-    if (hr == kFileNotFound) {
+    if (hr == XEB_E_FILE_NOT_FOUND) {
       *value = 0;
       return S_OK;
     }

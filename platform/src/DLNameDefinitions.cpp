@@ -218,7 +218,7 @@ HRESULT XEBReadDLNameDefinitions(const XEBUnicodeString& file,
   problems.clear();
   std::string bytes;
   const HRESULT hr = xeb::ReadWholeFile(file, bytes);
-  if (hr == xeb::kFileNotFound) return S_OK;
+  if (hr == XEB_E_FILE_NOT_FOUND) return S_OK;
   if (FAILED(hr)) return hr;
   XEBParseDLNameDefinitions(bytes, Narrow(file), definitions, problems);
   return S_OK;

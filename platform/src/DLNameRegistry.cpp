@@ -18,7 +18,6 @@ namespace xeb {
 namespace {
 
 constexpr std::u16string_view kScheme = u"XEBDLN://";
-constexpr HRESULT kPathNotFound = static_cast<HRESULT>(0x80070003L);
 
 bool IsWhiteSpace(char16_t c) {
   return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' ||
@@ -239,7 +238,7 @@ HRESULT LocalDLNameRegistry::GetRealPath(const XEBUnicodeString& logical_path,
   {
     std::shared_lock<std::shared_mutex> lock(state_->mutex);
     const auto found = state_->index.find(name);
-    if (found == state_->index.end()) return kPathNotFound;
+    if (found == state_->index.end()) return XEB_E_PATH_NOT_FOUND;
     const std::u16string& folder = state_->entries[found->second].folder->Utf16();
     text.reserve(folder.size() + rest.size());
     text = folder;

@@ -11,10 +11,7 @@
 
 namespace xeb {
 
-// ERROR_FILE_NOT_FOUND as a result code.
-inline constexpr HRESULT kFileNotFound = static_cast<HRESULT>(0x80070002L);
-
-// Reads the whole file at path into bytes. S_OK; kFileNotFound when there is
+// Reads the whole file at path into bytes. S_OK; XEB_E_FILE_NOT_FOUND when there is
 // no file; another system error's code. bytes is left as it was on failure.
 HRESULT ReadWholeFile(const XEBUnicodeString& path, std::string& bytes);
 

@@ -22,6 +22,7 @@ class RealFileSystem final : public FileSystem {
   HRESULT FileStat64(const XEBUnicodeString& path, XEBStat64& record, int flags) override;
   XEBLibStatus GetFileInfo(const XEBUnicodeString& path, struct stat& record) override;
   HRESULT FileAccess(const XEBUnicodeString& path, int mode, int flags) override;
+  HRESULT MayCreateIn(const XEBUnicodeString& path) override;
   HRESULT MakeDirectory(const XEBUnicodeString& path, int is_private) override;
   HRESULT RemoveDirectoryR(const XEBUnicodeString& path) override;
   HRESULT RemoveDirectoryBeneath(const XEBUnicodeString& base,

@@ -74,6 +74,10 @@ HRESULT _XEBFileAccess(const XEBUnicodeString& path, int mode, int flags) {
   return xeb::Current<xeb::FileSystem>().FileAccess(path, mode, flags);
 }
 
+HRESULT XEBMayCreateIn(const XEBUnicodeString& path) {
+  return xeb::Current<xeb::FileSystem>().MayCreateIn(path);
+}
+
 HRESULT XEBConvertError(int kind, int detail) {
   const auto code = 0x80000000u | (static_cast<unsigned>(kind) & 0x7FFu) << 16 |
                     (static_cast<unsigned>(detail) & 0xFFFFu);

@@ -13,7 +13,8 @@
 #include "HalvexFileServicesC.h"
 
 static_assert(HFS_S_OK == S_OK && HFS_S_FALSE == S_FALSE && HFS_E_FAIL == E_FAIL &&
-              HFS_E_INVALIDARG == E_INVALIDARG && HFS_E_OUTOFMEMORY == E_OUTOFMEMORY);
+              HFS_E_POINTER == E_POINTER && HFS_E_INVALIDARG == E_INVALIDARG &&
+              HFS_E_OUTOFMEMORY == E_OUTOFMEMORY);
 static_assert(sizeof(hfs_result) == sizeof(HRESULT));
 
 struct hfs_list {
@@ -160,8 +161,7 @@ hfs_result hfs_list_append(hfs_list* list, const char* text, size_t text_size) {
 
 int32_t hfs_list_count(const hfs_list* list) { return list == nullptr ? 0 : list->items.Size(); }
 
-hfs_result hfs_list_get(const hfs_list* list, int32_t index, const char** text,
-                        size_t* text_size) {
+hfs_result hfs_list_get(const hfs_list* list, int32_t index, const char** text, size_t* text_size) {
   if (text != nullptr) *text = nullptr;
   if (text_size != nullptr) *text_size = 0;
   if (list == nullptr || text == nullptr) return HFS_E_POINTER;
@@ -197,8 +197,7 @@ hfs_result hfs_split_folder_and_file_name(const char* path, size_t path_size, ch
 }
 
 hfs_result hfs_create_full_path(const char* folder, size_t folder_size, const char* file_name,
-                                size_t file_name_size, char** full_path,
-                                size_t* full_path_size) {
+                                size_t file_name_size, char** full_path, size_t* full_path_size) {
   return Guarded([&]() -> HRESULT {
     const TextOut out(full_path, full_path_size);
     XEBUnicodeString folder_in, name_in, joined;
@@ -232,10 +231,10 @@ hfs_result hfs_remove_special_char(const char* brief_name, size_t brief_name_siz
   });
 }
 
-hfs_result hfs_check_file_path_length(const char* folder, size_t folder_size,
-                                      const char* file_name, size_t file_name_size,
-                                      const char* extension, size_t extension_size,
-                                      char** shortened_name, size_t* shortened_name_size) {
+hfs_result hfs_check_file_path_length(const char* folder, size_t folder_size, const char* file_name,
+                                      size_t file_name_size, const char* extension,
+                                      size_t extension_size, char** shortened_name,
+                                      size_t* shortened_name_size) {
   return Guarded([&]() -> HRESULT {
     const TextOut out(shortened_name, shortened_name_size);
     XEBUnicodeString folder_in, name_in, extension_in, shortened;
@@ -251,9 +250,9 @@ hfs_result hfs_check_file_path_length(const char* folder, size_t folder_size,
 }
 
 hfs_result hfs_validate_format(const char* brief_name, size_t brief_name_size,
-                               const char* extension, size_t extension_size,
-                               char** completed_name, size_t* completed_name_size,
-                               char** message_key, size_t* message_key_size) {
+                               const char* extension, size_t extension_size, char** completed_name,
+                               size_t* completed_name_size, char** message_key,
+                               size_t* message_key_size) {
   return Guarded([&]() -> HRESULT {
     const TextOut name_out(completed_name, completed_name_size);
     const TextOut key_out(message_key, message_key_size);
@@ -305,8 +304,8 @@ hfs_result hfs_get_file_name(const char* path, size_t path_size, int with_extens
 
 // ---- Files and folders on disk --------------------------------------------
 
-hfs_result hfs_is_file_already_exist(const char* folder, size_t folder_size,
-                                     const char* file_name, size_t file_name_size, int* exists) {
+hfs_result hfs_is_file_already_exist(const char* folder, size_t folder_size, const char* file_name,
+                                     size_t file_name_size, int* exists) {
   return Guarded([&]() -> HRESULT {
     int* const out = TruthOut(exists);
     XEBUnicodeString folder_in, name_in;
@@ -319,8 +318,7 @@ hfs_result hfs_is_file_already_exist(const char* folder, size_t folder_size,
   });
 }
 
-hfs_result hfs_is_file_already_exist_at(const char* full_path, size_t full_path_size,
-                                        int* exists) {
+hfs_result hfs_is_file_already_exist_at(const char* full_path, size_t full_path_size, int* exists) {
   return Guarded([&]() -> HRESULT {
     int* const out = TruthOut(exists);
     XEBUnicodeString path;
@@ -389,9 +387,8 @@ hfs_result hfs_is_path_available(const char* path, size_t path_size, int* availa
   });
 }
 
-hfs_result hfs_validate_file_access(const char* folder, size_t folder_size,
-                                    const char* file_name, size_t file_name_size, char** message,
-                                    size_t* message_size) {
+hfs_result hfs_validate_file_access(const char* folder, size_t folder_size, const char* file_name,
+                                    size_t file_name_size, char** message, size_t* message_size) {
   return Guarded([&]() -> HRESULT {
     const TextOut out(message, message_size);
     XEBUnicodeString folder_in, name_in, text;
@@ -429,8 +426,8 @@ hfs_result hfs_test_folders(const char* folder, size_t folder_size) {
 }
 
 hfs_result hfs_create_temporary_folder(const char* name, size_t name_size, int unique,
-                                       char** full_path, size_t* full_path_size,
-                                       char** folder_name, size_t* folder_name_size) {
+                                       char** full_path, size_t* full_path_size, char** folder_name,
+                                       size_t* folder_name_size) {
   return Guarded([&]() -> HRESULT {
     const TextOut path_out(full_path, full_path_size), name_out(folder_name, folder_name_size);
     XEBUnicodeString in, path, made;
@@ -443,9 +440,9 @@ hfs_result hfs_create_temporary_folder(const char* name, size_t name_size, int u
   });
 }
 
-hfs_result hfs_create_unique_temporary_folder(const char* name, size_t name_size,
-                                              char** full_path, size_t* full_path_size,
-                                              char** folder_name, size_t* folder_name_size) {
+hfs_result hfs_create_unique_temporary_folder(const char* name, size_t name_size, char** full_path,
+                                              size_t* full_path_size, char** folder_name,
+                                              size_t* folder_name_size) {
   return Guarded([&]() -> HRESULT {
     const TextOut path_out(full_path, full_path_size), name_out(folder_name, folder_name_size);
     XEBUnicodeString in, path, made;

@@ -16,14 +16,13 @@ namespace {
 
 // ERROR_ALREADY_EXISTS as a result code: what a creation answers for a folder
 // that is there already.
-constexpr HRESULT kAlreadyExists = static_cast<HRESULT>(0x800700B7L);
 
 // Creates one folder of a chain. A folder that is there already, made by
 // another caller since it was found missing or named twice by a trailing
 // separator, is what the chain asked for.
 HRESULT CreateChainFolder(const XEBUnicodeString& path) {
   const HRESULT hr = _XEBCreateDirectory(path);
-  return SUCCEEDED(hr) || hr == kAlreadyExists ? S_OK : E_FAIL;
+  return SUCCEEDED(hr) || hr == XEB_E_ALREADY_EXISTS ? S_OK : E_FAIL;
 }
 
 // The temporary directory's string, which the platform hands over.

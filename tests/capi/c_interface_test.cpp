@@ -67,9 +67,9 @@ TEST(CInterfaceText, InputsAreReadByLengthOrToTheirNul) {
 
 TEST(CInterfaceText, OutputLengthIsOptionalAndUtf8PassesThrough) {
   char* extension = nullptr;
-  ASSERT_EQ(hfs_get_file_extension("/d/\xC3\xA9t\xC3\xA9.pr\xC3\xA9.12", HFS_NTS, 1, &extension,
-                                   nullptr),
-            HFS_S_OK);
+  ASSERT_EQ(
+      hfs_get_file_extension("/d/\xC3\xA9t\xC3\xA9.pr\xC3\xA9.12", HFS_NTS, 1, &extension, nullptr),
+      HFS_S_OK);
   EXPECT_STREQ(extension, "pr\xC3\xA9.12");
   hfs_free(extension);
   hfs_free(nullptr);  // allowed
@@ -153,8 +153,8 @@ TEST(CInterfaceText, ServicesCodesAndTextsComeThroughUnchanged) {
        [&](std::string& out) {
          char *name, *key;
          std::size_t name_size, key_size;
-         const hfs_result r = hfs_validate_format("a?", HFS_NTS, ".prt", HFS_NTS, &name,
-                                                  &name_size, &key, &key_size);
+         const hfs_result r = hfs_validate_format("a?", HFS_NTS, ".prt", HFS_NTS, &name, &name_size,
+                                                  &key, &key_size);
          out = one(name, name_size) + "|" + one(key, key_size);
          return r;
        },
@@ -163,9 +163,8 @@ TEST(CInterfaceText, ServicesCodesAndTextsComeThroughUnchanged) {
        [&](std::string& out) {
          char *folder, *name;
          std::size_t folder_size, name_size;
-         const hfs_result r = hfs_split_folder_and_file_name("/srv/data/plan.txt", HFS_NTS,
-                                                             &folder, &folder_size, &name,
-                                                             &name_size);
+         const hfs_result r = hfs_split_folder_and_file_name("/srv/data/plan.txt", HFS_NTS, &folder,
+                                                             &folder_size, &name, &name_size);
          out = one(folder, folder_size) + "|" + one(name, name_size);
          return r;
        },
@@ -206,7 +205,9 @@ TEST(CInterfaceText, MissingOutputsAreRefusedBeforeTheServiceRuns) {
   const std::pair<const char*, std::function<hfs_result()>> calls[] = {
       {"extension", [] { return hfs_get_file_extension("a.txt", HFS_NTS, 0, nullptr, nullptr); }},
       {"split, second output",
-       [&] { return hfs_split_folder_and_file_name("/a/b", HFS_NTS, &text, &size, nullptr, &size); }},
+       [&] {
+         return hfs_split_folder_and_file_name("/a/b", HFS_NTS, &text, &size, nullptr, &size);
+       }},
       {"validate, second output",
        [&] {
          return hfs_validate_format("a", HFS_NTS, ".b", HFS_NTS, &text, &size, nullptr, nullptr);
@@ -337,7 +338,7 @@ TEST_F(CInterfaceDisk, AFileNameThatIsNotUtf8ComesBackByteForByte) {
 struct WriteRefused : xeb::FileSystemWrapper {
   WriteRefused() : FileSystemWrapper(xeb::Default<xeb::FileSystem>()) {}
   HRESULT FileAccess(const XEBUnicodeString& path, int mode, int flags) override {
-    if ((mode & XEB_ACCESS_WRITE) != 0) return static_cast<HRESULT>(0x80070005L);
+    if ((mode & XEB_ACCESS_WRITE) != 0) return XEB_E_ACCESS_DENIED;
     return FileSystemWrapper::FileAccess(path, mode, flags);
   }
 };
@@ -347,8 +348,7 @@ TEST_F(CInterfaceDisk, AFailureStillHandsOverItsMessage) {
   WriteRefused fake;
   xeb::ScopedService<xeb::FileSystem> installed(fake);
   int read_only = 0;
-  ASSERT_EQ(hfs_is_file_read_only(root_.c_str(), HFS_NTS, "a.txt", HFS_NTS, &read_only),
-            HFS_S_OK);
+  ASSERT_EQ(hfs_is_file_read_only(root_.c_str(), HFS_NTS, "a.txt", HFS_NTS, &read_only), HFS_S_OK);
   EXPECT_EQ(read_only, 1);
   char* message = nullptr;
   std::size_t size = 0;
@@ -363,9 +363,9 @@ TEST_F(CInterfaceDisk, AFailureStillHandsOverItsMessage) {
 TEST_F(CInterfaceDisk, AWorkingFolderMadeListedAndDeleted) {
   char *path = nullptr, *name = nullptr;
   std::size_t path_size = 0, name_size = 0;
-  ASSERT_EQ(hfs_create_unique_temporary_folder("work", HFS_NTS, &path, &path_size, &name,
-                                               &name_size),
-            HFS_S_OK);
+  ASSERT_EQ(
+      hfs_create_unique_temporary_folder("work", HFS_NTS, &path, &path_size, &name, &name_size),
+      HFS_S_OK);
   const std::string full = Take(path, path_size);
   const std::string folder = Take(name, name_size);
   EXPECT_EQ(full, temp_ + kSep + folder);

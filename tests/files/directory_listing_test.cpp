@@ -23,8 +23,6 @@ using files_test::Native;
 using files_test::ScratchTest;
 using files_test::WriteFile;
 
-constexpr HRESULT kReadFault = static_cast<HRESULT>(0x8007001EL);  // ERROR_READ_FAULT
-
 // An enumeration that delivers a script of names, counting its calls.
 struct ScriptedFolder : xeb::FileSystemWrapper {
   explicit ScriptedFolder(std::vector<std::string> names)
@@ -49,13 +47,13 @@ struct ScriptedFolder : xeb::FileSystemWrapper {
     EXPECT_EQ(dir.impl, this);
     if (closes > 0) ++reads_after_close;
     buffer_size = size;
-    if (reads++ == fail_at_read) return kReadFault;
+    if (reads++ == fail_at_read) return XEB_E_READ_FAULT;
     if (next == entries.size()) {
       end = 1;
       return S_OK;
     }
     const std::string& name = entries[next++];
-    if (name.size() + 1 > size) return static_cast<HRESULT>(0x8007007AL);
+    if (name.size() + 1 > size) return XEB_E_INSUFFICIENT_BUFFER;
     std::memcpy(buffer, name.c_str(), name.size() + 1);
     return S_OK;
   }
@@ -131,13 +129,7 @@ TEST(DirectoryListingSeamTest, EndsOfAListing) {
   const Case cases[] = {
       {"only . and ..", {".", ".."}, S_OK, -1, {}, S_FALSE, 1},
       {"empty enumeration", {}, S_OK, -1, {}, S_FALSE, 1},
-      {"cannot be opened",
-       {"a"},
-       static_cast<HRESULT>(0x80070003L),
-       -1,
-       {},
-       static_cast<HRESULT>(0x80070003L),
-       0},
+      {"cannot be opened", {"a"}, XEB_E_PATH_NOT_FOUND, -1, {}, XEB_E_PATH_NOT_FOUND, 0},
       {"read fails in the middle", {".", "a", "b", "c"}, S_OK, 3, {"a", "b"}, S_OK, 1},
       {"first read fails", {"a"}, S_OK, 0, {}, S_FALSE, 1},
       {"positive opening code", {"a"}, 2, -1, {"a"}, 2, 1},

@@ -1,11 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#if !defined(_WIN32)
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
-
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -16,7 +11,7 @@
 #include "HalvexFileServices.h"
 #include "platform/XEBFileSystem.h"
 #include "platform/XEBPlatformSeam.h"
-#include "platform/XEBTime.h"
+#include "support/ChildProcess.h"
 #include "support/MarchClock.h"
 
 namespace {
@@ -25,9 +20,6 @@ using files_test::Bytes;
 using files_test::Native;
 using files_test::ScratchTest;
 using files_test::WriteFile;
-
-constexpr HRESULT kAccessDenied = static_cast<HRESULT>(0x80070005L);
-constexpr HRESULT kNotFound = static_cast<HRESULT>(0x80070002L);
 
 // Answers the status and access queries as told, counting them.
 struct StatusFake : xeb::FileSystemWrapper {
@@ -81,8 +73,8 @@ TEST(FileStatusSeamTest, ExistingFileRule) {
       {"folder", S_OK, 0x41ED, 0},
       {"status too large for the short record", XEB_E_BUFFER_OVERFLOW, 0, 1},
       {"overflow code with the bit unset", XEB_E_BUFFER_OVERFLOW, 0x4000, 1},
-      {"missing", kNotFound, 0x8000, 0},
-      {"other failure", kAccessDenied, 0x8000, 0},
+      {"missing", XEB_E_FILE_NOT_FOUND, 0x8000, 0},
+      {"other failure", XEB_E_ACCESS_DENIED, 0x8000, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -120,13 +112,19 @@ TEST(FileStatusSeamTest, ReadOnlyNeedsAFileThatMayBeReadButNotWritten) {
     std::vector<int> modes_asked;
   };
   const Case cases[] = {
-      {"read-only", S_OK, 0x8000, S_OK, kAccessDenied, 1, {4, 2}},
+      {"read-only", S_OK, 0x8000, S_OK, XEB_E_ACCESS_DENIED, 1, {4, 2}},
       {"writable", S_OK, 0x8000, S_OK, S_OK, 0, {4, 2}},
-      {"neither readable nor writable", S_OK, 0x8000, kAccessDenied, kAccessDenied, 0, {4}},
+      {"neither readable nor writable",
+       S_OK,
+       0x8000,
+       XEB_E_ACCESS_DENIED,
+       XEB_E_ACCESS_DENIED,
+       0,
+       {4}},
       {"positive access codes", S_OK, 0x8000, 3, 3, 0, {4, 2}},
-      {"large read-only file", XEB_E_BUFFER_OVERFLOW, 0, S_OK, kAccessDenied, 1, {4, 2}},
-      {"folder", S_OK, 0x4000, S_OK, kAccessDenied, 0, {}},
-      {"missing", kNotFound, 0, S_OK, kAccessDenied, 0, {}},
+      {"large read-only file", XEB_E_BUFFER_OVERFLOW, 0, S_OK, XEB_E_ACCESS_DENIED, 1, {4, 2}},
+      {"folder", S_OK, 0x4000, S_OK, XEB_E_ACCESS_DENIED, 0, {}},
+      {"missing", XEB_E_FILE_NOT_FOUND, 0, S_OK, XEB_E_ACCESS_DENIED, 0, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -153,11 +151,11 @@ TEST(FileStatusSeamTest, SizeAndDatePassPositiveSuccessCodesOnAndLeaveOutputsOnF
   EXPECT_EQ(HalvexFileServices::GetFileSize(path, size), 5);
   EXPECT_EQ(size, 1.0);
 
-  fake.stat_result = kAccessDenied;
+  fake.stat_result = XEB_E_ACCESS_DENIED;
   size = 42.0;
   XEBUnicodeString date("before");
-  EXPECT_EQ(HalvexFileServices::GetFileSize(path, size), kAccessDenied);
-  EXPECT_EQ(HalvexFileServices::GetFileDateOfCreation(path, date), kAccessDenied);
+  EXPECT_EQ(HalvexFileServices::GetFileSize(path, size), XEB_E_ACCESS_DENIED);
+  EXPECT_EQ(HalvexFileServices::GetFileDateOfCreation(path, date), XEB_E_ACCESS_DENIED);
   EXPECT_EQ(size, 42.0);
   EXPECT_EQ(Bytes(date), "before");
 
@@ -193,10 +191,10 @@ TEST(FileStatusSeamTest, PathAvailability) {
   const Case cases[] = {
       {"/srv/data", S_OK, 1},
       {"/srv/data", 7, 1},  // a positive code is passed on
-      {"/srv/data", kAccessDenied, 0},
+      {"/srv/data", XEB_E_ACCESS_DENIED, 0},
       {"/", S_OK, 0},  // one character at most is never available
       {"x", 7, 0},
-      {"", kNotFound, 0},
+      {"", XEB_E_FILE_NOT_FOUND, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.access));
@@ -237,9 +235,9 @@ TEST(FileStatusSeamTest, ValidateFileAccess) {
     const char* message;
   };
   const Case cases[] = {
-      {"read-only target", S_OK, kAccessDenied, E_FAIL, "You may not write this file"},
+      {"read-only target", S_OK, XEB_E_ACCESS_DENIED, E_FAIL, "You may not write this file"},
       {"writable target", S_OK, S_OK, E_FAIL, "untouched"},
-      {"missing target", kNotFound, kAccessDenied, S_OK, "untouched"},
+      {"missing target", XEB_E_FILE_NOT_FOUND, XEB_E_ACCESS_DENIED, S_OK, "untouched"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -263,13 +261,13 @@ TEST(FileStatusSeamTest, ValidateFileAccess) {
 struct VanishingFake : StatusFake {
   HRESULT FileStat(const XEBUnicodeString& path, struct stat& record, int flags) override {
     const HRESULT hr = StatusFake::FileStat(path, record, flags);
-    return stats == 1 ? hr : kNotFound;
+    return stats == 1 ? hr : XEB_E_FILE_NOT_FOUND;
   }
 };
 
 TEST(FileStatusSeamTest, ValidateFileAccessGivesInvalidArgWhenTheFileVanishes) {
   VanishingFake fake;
-  fake.write_result = kAccessDenied;
+  fake.write_result = XEB_E_ACCESS_DENIED;
   RightsCatalog catalog;
   xeb::ScopedService<xeb::FileSystem> guard(fake);
   xeb::ScopedService<xeb::Catalog> catalog_guard(catalog);
@@ -289,7 +287,7 @@ TEST(FileStatusSeamTest, FullFilePathNeedsAFolderAndAFileName) {
       {"plan.txt", S_OK, E_FAIL, 0},    // no folder part
       {"/srv/data/", S_OK, E_FAIL, 0},  // no file-name part
       {"", S_OK, E_FAIL, 0},
-      {"/srv/plan.txt", kNotFound, S_OK, 0},  // well formed, missing
+      {"/srv/plan.txt", XEB_E_FILE_NOT_FOUND, S_OK, 0},  // well formed, missing
       {"/srv/plan.txt", S_OK, S_OK, 1},
   };
   for (const Case& c : cases) {
@@ -352,18 +350,22 @@ TEST_F(FileStatusTest, SizeIsCutToWholeKibibytes) {
   EXPECT_EQ(size, 42.0);
 }
 
-TEST_F(FileStatusTest, CreationDateOfARealFileMatchesItsStatus) {
+TEST_F(FileStatusTest, CreationDateOfARealFileIsRenderedFromTheMomentItWasMade) {
+  // The clock renders every instant as 5 March 2024, 14:07 and keeps the
+  // instant it was given: the file's creation, which lies between the two
+  // readings of the system clock (give or take the file system's coarser
+  // clock).
   const std::string path = Native(root_ + "/dated.txt");
+  const std::int64_t before = static_cast<std::int64_t>(std::time(nullptr));
   WriteFile(path, 1);
-  XEBUnicodeString p(path.c_str());
-  XEBStat64 record{};
-  ASSERT_GE(XEBFileStat64(&p, &record, 1), 0);
-  const XEBUnicodeString expected =
-      XEBTime(static_cast<std::int64_t>(record.st_ctime)).ConvertToString("%m/%d/%y %H:%M", 0);
-  XEBUnicodeString date;
+  const std::int64_t after = static_cast<std::int64_t>(std::time(nullptr));
+  hfs_test::MarchClock clock;
+  xeb::ScopedService<xeb::Clock> clock_guard(clock);
+  XEBUnicodeString p(path.c_str()), date;
   EXPECT_EQ(HalvexFileServices::GetFileDateOfCreation(p, date), S_OK);
-  EXPECT_EQ(Bytes(date), Bytes(expected));
-  EXPECT_EQ(Bytes(date).size(), 14u);
+  EXPECT_EQ(Bytes(date), "03/05/24 14:07");
+  EXPECT_GE(clock.asked, before - 2);
+  EXPECT_LE(clock.asked, after + 2);
 }
 
 // The read-only state of the files in folder, and the refusal of a read-only
@@ -412,10 +414,7 @@ TEST_F(FileStatusTest, ReadOnlyStateAsAnUnprivilegedUser) {
     ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
     expected.push_back(c.expected);
   }
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(100);
+  const int mismatches = hfs_test::RunAsNobody([&] {
     std::vector<std::string> wrong = ReadOnlyMismatches(root_, expected);
     XEBUnicodeString locked_path((root_ + "/locked.txt").c_str());
     unsigned char available = 1;
@@ -423,12 +422,9 @@ TEST_F(FileStatusTest, ReadOnlyStateAsAnUnprivilegedUser) {
       wrong.push_back("locked path available");
     }
     for (const std::string& w : wrong) std::fprintf(stderr, "mismatch: %s\n", w.c_str());
-    ::_exit(static_cast<int>(wrong.size()));
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "mismatches in the unprivileged child";
+    return static_cast<int>(wrong.size());
+  });
+  EXPECT_EQ(mismatches, 0) << "mismatches in the unprivileged child";
 }
 #else
 // The read-only attribute makes a file read-only for everyone; the runtime's

@@ -25,7 +25,7 @@ struct CreationLog : xeb::FileSystemWrapper {
   bool pretend = false;  // answer success without creating anything
   HRESULT MakeDirectory(const XEBUnicodeString& path, int is_private) override {
     created.push_back(Bytes(path));
-    if (Bytes(path) == refuse) return static_cast<HRESULT>(0x80070005L);
+    if (Bytes(path) == refuse) return XEB_E_ACCESS_DENIED;
     if (pretend) return S_OK;
     return target().MakeDirectory(path, is_private);
   }

@@ -29,8 +29,6 @@ using files_test::Native;
 using files_test::ScratchTest;
 using files_test::WriteFile;
 
-constexpr HRESULT kAccessDenied = static_cast<HRESULT>(0x80070005L);
-
 #if defined(_WIN32)
 constexpr const char* kTempSetting = "TMP";
 #else
@@ -69,9 +67,11 @@ TEST_F(TempSpellingTest, CreationFollowsNoLinkInTheTemporaryDirectory) {
     GTEST_SKIP() << "no symbolic link to a folder can be made here (Wine makes none)";
   }
   XEBUnicodeString full("before"), name;
-  EXPECT_EQ(HalvexFileServices::CreateTemporaryFolder("lnk/sub", full, name, 0), kAccessDenied);
+  EXPECT_EQ(HalvexFileServices::CreateTemporaryFolder("lnk/sub", full, name, 0),
+            XEB_E_ACCESS_DENIED);
   EXPECT_EQ(Bytes(full), "before");
-  EXPECT_EQ(HalvexFileServices::CreateUniqueTemporaryFolder("lnk/u", full, name), kAccessDenied);
+  EXPECT_EQ(HalvexFileServices::CreateUniqueTemporaryFolder("lnk/u", full, name),
+            XEB_E_ACCESS_DENIED);
   EXPECT_EQ(Bytes(full), "before");
   EXPECT_TRUE(std::filesystem::is_empty(files_test::FsPath(out)));
 

@@ -24,9 +24,6 @@ using files_test::Native;
 using files_test::ScratchTest;
 using files_test::WriteFile;
 
-constexpr HRESULT kAlreadyExists = static_cast<HRESULT>(0x800700B7L);
-constexpr HRESULT kTempFault = static_cast<HRESULT>(0x80070103L);
-
 // The temporary-directory query, the join, the creation and the removal as
 // told, with a log of what reached them.
 struct TempFake : xeb::FileSystemWrapper {
@@ -108,7 +105,8 @@ TEST_F(TempFolderTest, CreatesAPrivateFolderAndAnswersForOneThatIsThere) {
   EXPECT_EQ(log.made, std::vector<std::string>{"Work"});
 
   XEBUnicodeString full2("before"), name2("before");
-  EXPECT_EQ(HalvexFileServices::CreateTemporaryFolder("Work", full2, name2, 0), kAlreadyExists);
+  EXPECT_EQ(HalvexFileServices::CreateTemporaryFolder("Work", full2, name2, 0),
+            XEB_E_ALREADY_EXISTS);
   EXPECT_EQ(Bytes(name2), "Work");
   EXPECT_EQ(Bytes(full2), "before");
 }
@@ -175,16 +173,16 @@ TEST(TempFolderSeamTest, PlatformFailuresOnTheWay) {
     std::size_t creations;
   };
   const Case cases[] = {
-      {"query fails", kTempFault, "/t", false, S_OK, false, S_OK, kTempFault, "before", "before",
-       0},
+      {"query fails", XEB_E_IO_DEVICE, "/t", false, S_OK, false, S_OK, XEB_E_IO_DEVICE, "before",
+       "before", 0},
       {"query gives no string", S_OK, nullptr, false, S_OK, false, S_OK, E_FAIL, "before", "before",
        0},
       {"join fails", S_OK, "/t", true, E_INVALIDARG, false, S_OK, E_INVALIDARG, "Work", "before",
        0},
       {"join gives an empty path", S_OK, "/t", true, S_FALSE, true, S_OK, S_FALSE, "Work", "before",
        0},
-      {"creation fails", S_OK, "/t", false, S_OK, false, static_cast<HRESULT>(0x80070005L),
-       static_cast<HRESULT>(0x80070005L), "Work", "before", 1},
+      {"creation fails", S_OK, "/t", false, S_OK, false, XEB_E_ACCESS_DENIED, XEB_E_ACCESS_DENIED,
+       "Work", "before", 1},
       {"creation passes a positive code", S_OK, "/t/", false, S_OK, false, 4, 4, "Work", "/t/Work",
        1},
   };
@@ -218,7 +216,7 @@ TEST(TempFolderSeamTest, DeletionPassesTheRemovalResultOnAndNeedsATemporaryDirec
   const Case cases[] = {
     {"positive code passed on", S_OK, "/t", "/t/work/x", 3, "work/x"},
     {"temp ends in a separator", S_OK, "/t/", "/t//work/./x/", 3, "work/x"},
-    {"query fails", kTempFault, "/t", "/t/work", E_FAIL, nullptr},
+    {"query fails", XEB_E_IO_DEVICE, "/t", "/t/work", E_FAIL, nullptr},
     {"no string", S_OK, nullptr, "/t/work", E_FAIL, nullptr},
     {"empty temporary directory", S_OK, "", "work", E_FAIL, nullptr},
     {"empty path", S_OK, "/t", "", E_FAIL, nullptr},

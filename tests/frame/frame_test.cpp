@@ -95,7 +95,7 @@ class ScriptedPaths : public xeb::FileSystemWrapper {
 };
 
 TEST(FrameTest, CreateFullPathPassesTheJoinResultOnUnchanged) {
-  for (HRESULT code : {E_FAIL, static_cast<HRESULT>(0x80070005L), static_cast<HRESULT>(2)}) {
+  for (HRESULT code : {E_FAIL, XEB_E_ACCESS_DENIED, static_cast<HRESULT>(2)}) {
     SCOPED_TRACE(code);
     ScriptedPaths fs;
     fs.join_result = code;

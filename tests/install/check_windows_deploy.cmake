@@ -55,7 +55,7 @@ if(NOT gdb_out MATCHES "CInterface[.]cpp")
 endif()
 
 foreach(file lib/HalvexFileServices.lib lib/libHalvexFileServices.dll.a
-             include/HalvexFileServicesC.h bin/msgcatalog/XEBCopyAsNew.msg)
+             include/halvex/HalvexFileServicesC.h bin/msgcatalog/XEBCopyAsNew.msg)
   if(NOT EXISTS ${prefix}/${file})
     list(APPEND problems "not installed: ${file}")
   endif()

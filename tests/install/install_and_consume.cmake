@@ -1,5 +1,6 @@
-# Installs the build into a fresh prefix, then builds and runs a consumer
-# once through find_package and once through pkg-config.
+# Installs the build into a fresh prefix, checks that the headers live under
+# include/halvex and that each compiles alone as C++11, then builds and runs a
+# C++11 consumer once through find_package and once through pkg-config.
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
 
@@ -14,6 +15,30 @@ endfunction()
 
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 
+# The headers: all under include/halvex, none claiming include/ itself.
+set(headers_dir ${prefix}/include/halvex)
+foreach(header HalvexFileServices.h platform/XEBResult.h platform/XEBUnicodeString.h)
+  if(NOT EXISTS ${headers_dir}/${header})
+    message(FATAL_ERROR "not installed: ${headers_dir}/${header}")
+  endif()
+endforeach()
+file(GLOB beside_halvex RELATIVE ${prefix}/include ${prefix}/include/*)
+if(NOT beside_halvex STREQUAL "halvex")
+  message(FATAL_ERROR "installed beside include/halvex: ${beside_halvex}")
+endif()
+
+# Each installed header compiles on its own as C++11, without warnings.
+file(GLOB_RECURSE installed_headers RELATIVE ${headers_dir} ${headers_dir}/*.h)
+set(units)
+foreach(header IN LISTS installed_headers)
+  string(MAKE_C_IDENTIFIER "${header}" unit)
+  file(WRITE ${WORK_DIR}/headers/${unit}.cpp "#include \"${header}\"\n")
+  list(APPEND units ${WORK_DIR}/headers/${unit}.cpp)
+endforeach()
+run(${CXX} -std=c++11 -fsyntax-only -Wall -Wextra -Wpedantic -Werror -I${headers_dir} ${units})
+list(LENGTH units count)
+message(STATUS "${count} installed headers compile as C++11")
+
 # find_package
 run(${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${WORK_DIR}/cmake-consumer -DCMAKE_PREFIX_PATH=${prefix}
     -DCMAKE_CXX_COMPILER=${CXX})
@@ -27,7 +52,11 @@ if(PKG_CONFIG)
   run(${PKG_CONFIG} --cflags --libs HalvexFileServices)
   string(STRIP "${last_output}" flags)
   separate_arguments(flags UNIX_COMMAND "${flags}")
-  run(${CXX} ${CONSUMER_DIR}/consumer.cpp ${flags} -Wl,-rpath,${prefix}/lib -o ${WORK_DIR}/pc-consumer)
+  if(flags MATCHES "-std=")
+    message(FATAL_ERROR "the pkg-config flags choose the caller's language standard: ${flags}")
+  endif()
+  run(${CXX} -std=c++11 ${CONSUMER_DIR}/consumer.cpp ${flags} -Wl,-rpath,${prefix}/lib
+      -o ${WORK_DIR}/pc-consumer)
   expect_joined(${WORK_DIR}/pc-consumer)
 else()
   message(STATUS "pkg-config not installed: its consumer is not built")

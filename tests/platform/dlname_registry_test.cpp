@@ -188,7 +188,7 @@ TEST(DLNameRegistryTest, PathsTranslateThroughTheLogicalForm) {
        Abs("srv/data/plans/plan.txt")},
       {"XEBDLN://DATA//plans/", S_OK, "XEBDLN://DATA/plans", S_OK, Abs("srv/data/plans")},
       {"ROOT/etc", S_OK, "XEBDLN://ROOT/etc", S_OK, Abs("etc")},  // no doubled separator
-      {"NOPE/x", S_OK, "XEBDLN://NOPE/x", static_cast<HRESULT>(0x80070003L), ""},
+      {"NOPE/x", S_OK, "XEBDLN://NOPE/x", XEB_E_PATH_NOT_FOUND, ""},
       {"DATA/../x", E_INVALIDARG, "", E_INVALIDARG, ""},
       {"DATA/plans/..", E_INVALIDARG, "", E_INVALIDARG, ""},
       {"A B/x", E_INVALIDARG, "", E_INVALIDARG, ""},
@@ -236,7 +236,7 @@ TEST(DLNameRegistryTest, FileStatusOfASchemeAddressReportsOnTheRealFile) {
       {"XEBDLN://DATA/plans/plan.txt", S_OK, S_IFREG},
       {"XEBDLN://DATA\\plans", S_OK, S_IFDIR},
       {"XEBDLN://DATA", S_OK, S_IFDIR},
-      {"XEBDLN://NOPE/plans", static_cast<HRESULT>(0x80070003L), 0},
+      {"XEBDLN://NOPE/plans", XEB_E_PATH_NOT_FOUND, 0},
       {"XEBDLN://DATA/../x", E_INVALIDARG, 0},
   };
   for (const Row& row : rows) {

@@ -168,7 +168,7 @@ TEST_F(PathConversionTest, APathBeyondTheStackBufferStillReachesItsFile) {
   EXPECT_EQ(record.st_size, 1);
   EXPECT_EQ(_XEBFileAccess(path, XEB_ACCESS_READ, 0), S_OK);
   XEBUnicodeString missing = Text(dir_.path() / padded / "secret" / "none.txt");
-  EXPECT_EQ(XEBFileStat(&missing, &record, 1), static_cast<HRESULT>(0x80070002L));
+  EXPECT_EQ(XEBFileStat(&missing, &record, 1), XEB_E_FILE_NOT_FOUND);
 }
 
 #if !defined(_WIN32)
@@ -311,7 +311,7 @@ TEST_F(PathConversionTest, ATreeBeyondTheClassicLimitWorksThroughEveryService) {
   XEBUnicodeString top =
       XEBUnicodeString::FromUtf16(std::u16string(chain[0].begin(), chain[0].end()));
   EXPECT_EQ(XEBRemoveDirectoryR(&top), S_OK);
-  EXPECT_EQ(XEBFileStat(&top, &record, 1), static_cast<HRESULT>(0x80070002L));
+  EXPECT_EQ(XEBFileStat(&top, &record, 1), XEB_E_FILE_NOT_FOUND);
 }
 #endif
 

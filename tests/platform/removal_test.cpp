@@ -34,11 +34,6 @@ namespace fs = std::filesystem;
 using hfs_test::RunAsNobody;
 using hfs_test::RunInChild;
 
-constexpr HRESULT kFileNotFound = static_cast<HRESULT>(0x80070002L);
-constexpr HRESULT kAccessDenied = static_cast<HRESULT>(0x80070005L);
-constexpr HRESULT kBusy = static_cast<HRESULT>(0x800700AAL);
-constexpr HRESULT kAlreadyExists = static_cast<HRESULT>(0x800700B7L);
-
 // Exit code of a child that the sandbox keeps from what the test needs.
 constexpr int kRefused = 77;
 
@@ -134,7 +129,7 @@ TEST_F(RemovalTest, WhatCannotGoIsLeftAndTheRestGoes) {
 
   const int failed = RunAsNobody([&] {
     XEBUnicodeString tree = UPath("tree");
-    return XEBRemoveDirectoryR(&tree) == kAccessDenied ? 0 : 1;
+    return XEBRemoveDirectoryR(&tree) == XEB_E_ACCESS_DENIED ? 0 : 1;
   });
   EXPECT_EQ(failed, 0);
   // Only the locked folder's content, and the folders that hold it.
@@ -180,11 +175,11 @@ int CheckMountsAreNeverEntered(const std::string& root) {
     return kRefused;
   }
   const XEBUnicodeString base((root + "/tree").c_str());
-  if (XEBRemoveDirectoryBeneath(base, "mnt/sub") != kBusy) return 1;  // a mount on the way
-  if (XEBRemoveDirectoryBeneath(base, "mnt") != kBusy) return 2;      // the mount itself
-  if (XEBCreateDirectoryBeneath(base, "mnt/new") != kBusy) return 3;
+  if (XEBRemoveDirectoryBeneath(base, "mnt/sub") != XEB_E_BUSY) return 1;  // a mount on the way
+  if (XEBRemoveDirectoryBeneath(base, "mnt") != XEB_E_BUSY) return 2;      // the mount itself
+  if (XEBCreateDirectoryBeneath(base, "mnt/new") != XEB_E_BUSY) return 3;
   XEBUnicodeString tree((root + "/tree").c_str());
-  if (XEBRemoveDirectoryR(&tree) != kBusy) return 4;
+  if (XEBRemoveDirectoryR(&tree) != XEB_E_BUSY) return 4;
   if (access((root + "/tree/mnt/canary").c_str(), F_OK) != 0) return 5;
   if (access((root + "/tree/keep").c_str(), F_OK) == 0) return 6;  // the rest went
   umount2(mounted.c_str(), MNT_DETACH);
@@ -213,10 +208,10 @@ int CheckCreationBeneath(const std::string& root) {
     HRESULT result;
   };
   const Row rows[] = {
-      {"lnk/sub", kAccessDenied},  // a link on the way
-      {"real/lnk/sub", kAccessDenied},
-      {"lnk", kAlreadyExists},  // a link where the folder would be
-      {"missing/sub", kFileNotFound},
+      {"lnk/sub", XEB_E_ACCESS_DENIED},  // a link on the way
+      {"real/lnk/sub", XEB_E_ACCESS_DENIED},
+      {"lnk", XEB_E_ALREADY_EXISTS},  // a link where the folder would be
+      {"missing/sub", XEB_E_FILE_NOT_FOUND},
       {"../escape", E_INVALIDARG},
       {"real/../escape", E_INVALIDARG},
       {"/abs", E_INVALIDARG},
@@ -307,7 +302,7 @@ TEST_F(RemovalTest, NothingIsRemovedBeneathTheRootOrTheHomeFolder) {
     SCOPED_TRACE(row.folder);
     EXPECT_EQ(XEBIsRootOrHomeFolder(row.folder.c_str()), row.root_or_home);
   }
-  EXPECT_EQ(XEBRemoveDirectoryBeneath(UPath("home"), "work"), kAccessDenied);
+  EXPECT_EQ(XEBRemoveDirectoryBeneath(UPath("home"), "work"), XEB_E_ACCESS_DENIED);
   EXPECT_TRUE(Exists(Path("home/work")));
 }
 

@@ -321,4 +321,24 @@ TEST(BuildMessageTest, ReplacesTheParameters) {
   EXPECT_EQ(Message("Any", "Key", "default", nullptr, 2), "/P1");
 }
 
+#if defined(_WIN32)
+TEST(WindowsClockTest, LocalTimeOfTheRuntimesRange) {
+  std::tm local{};
+  ASSERT_TRUE(xeb::Default<xeb::Clock>().ToLocalTime(946728000, local));  // 2000-01-01 12:00 UTC
+  EXPECT_EQ(local.tm_year, 100);
+  EXPECT_EQ(local.tm_mon, 0);
+  EXPECT_EQ(local.tm_mday, 1);
+  // Past the year 3000 the runtime has no answer, and none is made up.
+  EXPECT_FALSE(xeb::Default<xeb::Clock>().ToLocalTime(std::int64_t{1} << 40, local));
+}
+
+TEST(WindowsIdentifiersTest, EachDrawIsNew) {
+  std::uint8_t a[16] = {};
+  std::uint8_t b[16] = {};
+  ASSERT_TRUE(xeb::Default<xeb::Identifiers>().RandomBytes(a));
+  ASSERT_TRUE(xeb::Default<xeb::Identifiers>().RandomBytes(b));
+  EXPECT_NE(std::memcmp(a, b, sizeof a), 0);
+}
+#endif
+
 }  // namespace

@@ -29,12 +29,18 @@ inline int RunInChild(const std::function<int()>& check) {
   return WEXITSTATUS(status);
 }
 
-// The same as the unprivileged user nobody; 100 when the child cannot drop
-// to it.
+// What a child that cannot drop to nobody gives back.
+inline constexpr int kCannotDropPrivileges = 100;
+
+// The same as an unprivileged user, for what root (as which CI runs) may do
+// anyway: the child drops to nobody when the tests run as root, and stays
+// the unprivileged user it is otherwise.
 inline int RunAsNobody(const std::function<int()>& check) {
   return RunInChild([&check] {
-    if (setgroups(0, nullptr) != 0 && geteuid() == 0) return 100;
-    if (setgid(kNobody) != 0 || setuid(kNobody) != 0) return 100;
+    if (geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+      return kCannotDropPrivileges;
+    }
     return check();
   });
 }

@@ -6,6 +6,7 @@
 #include "HalvexFileServices.h"
 #include "Tool.h"
 #include "platform/XEBDLName.h"
+#include "platform/XEBFileSystem.h"
 #include "platform/XEBMemory.h"
 
 namespace halvexfs {
@@ -17,8 +18,8 @@ std::string DefinitionsFile(Tool& tool, const std::string& command, bool make_fo
   XEBUnicodeString file;
   const HRESULT hr = XEBGetDLNameDefinitionsFile(file, make_folder);
   if (FAILED(hr)) {
-    tool.Report(command, hr,
-                "no definitions file: set XEBDLNameDefinitions, XEBSettingsDir or HOME");
+    tool.Fail(command, "no definitions file (set XEBDLNameDefinitions, XEBSettingsDir or HOME)",
+              hr);
     return {};
   }
   return Narrow(file);
@@ -34,10 +35,10 @@ void WarnOfBadLines() {
 // Why a name or folder is refused, for the message.
 std::string Refusal(const std::string& name, const std::string& folder) {
   if (FAILED(XEBCheckDLName(Text(name)))) {
-    return "the name '" + name +
-           "' is empty, begins with '#' or holds a separator, a colon, '=' or white space";
+    return "refused the name " + Quote(name) +
+           ": it is empty, begins with '#' or holds a separator, a colon, '=' or white space";
   }
-  return "the folder '" + folder + "' is not an absolute path";
+  return "refused the folder " + Quote(folder) + ": it is not an absolute path";
 }
 
 void AddList(CLI::App& group, Tool& tool) {
@@ -47,13 +48,12 @@ void AddList(CLI::App& group, Tool& tool) {
     unsigned int count = 0;
     XEBUnicodeString** names = nullptr;
     const HRESULT hr = XEBGetDLNameList(nullptr, nullptr, &count, &names);
-    tool.Report("dlname list", hr);
-    if (FAILED(hr)) return;
+    if (FAILED(hr)) return tool.Fail("dlname list", "cannot list the DLNames", hr);
     Table table({"dlname", "folder"});
     for (unsigned int i = 0; i < count; ++i) {
       XEBUnicodeString* folder = nullptr;
       XEBGetDLName(names[i], &folder);  // the registry's own string
-      table.Row({Narrow(*names[i]), folder != nullptr ? Narrow(*folder) : "-"});
+      table.Row({Narrow(*names[i]), folder != nullptr ? Cell(Narrow(*folder)) : Cell::None()});
     }
     XEBDeleteStringArray(names);
     table.Print(tool);
@@ -70,14 +70,8 @@ void AddAdd(CLI::App& group, Tool& tool) {
     const std::string file = DefinitionsFile(tool, "dlname add", true);
     if (file.empty()) return;
     const HRESULT hr = XEBAddDLNameDefinition(Text(file), Text(name), Text(folder));
-    if (hr == E_INVALIDARG) {
-      tool.Report("dlname add", hr, Refusal(name, folder));
-      return;
-    }
-    if (FAILED(hr)) {
-      tool.Report("dlname add", hr, "cannot write " + file);
-      return;
-    }
+    if (hr == E_INVALIDARG) return tool.Refuse("dlname add", Refusal(name, folder));
+    if (FAILED(hr)) return tool.Fail("dlname add", "cannot write " + Quote(file), hr);
     std::cout << file << ": " << name << "=" << folder << (hr == S_FALSE ? " (unchanged)" : "")
               << "\n";
   });
@@ -91,14 +85,11 @@ void AddRemove(CLI::App& group, Tool& tool) {
     const std::string file = DefinitionsFile(tool, "dlname remove", false);
     if (file.empty()) return;
     const HRESULT hr = XEBRemoveDLNameDefinition(Text(file), Text(name));
-    if (FAILED(hr)) {
-      tool.Report("dlname remove", hr, "cannot rewrite " + file);
-    } else if (hr == S_FALSE) {
-      std::cout << file << ": no definition of " << name << "\n";
-      tool.exit_status = kExitNo;
-    } else {
-      std::cout << file << ": " << name << " removed\n";
+    if (FAILED(hr)) return tool.Fail("dlname remove", "cannot rewrite " + Quote(file), hr);
+    if (hr == S_FALSE) {
+      return tool.Refuse("dlname remove", "no definition of " + Quote(name) + " in " + Quote(file));
     }
+    std::cout << file << ": " << name << " removed\n";
   });
 }
 
@@ -113,12 +104,14 @@ void AddResolve(CLI::App& group, Tool& tool) {
     for (const std::string& p : paths) {
       XEBUnicodeString path = Text(p), real;
       const HRESULT hr = HalvexMorlaDLNameServices::GetRealPathfromDLName(path, real);
-      tool.Report("dlname resolve", hr, "cannot resolve " + p);
-      if (SUCCEEDED(hr) && real.GetLengthInChar() == 0) {
-        std::cerr << "halvexfs: dlname resolve: " << p << ": not the path of a registered DLName\n";
-        if (tool.exit_status == kExitOk) tool.exit_status = kExitNo;
+      if (FAILED(hr)) {
+        tool.Fail("dlname resolve", "cannot resolve " + Quote(p), hr);
+      } else if (real.GetLengthInChar() == 0) {
+        tool.Refuse("dlname resolve", "cannot resolve " + Quote(p) +
+                                          ": it does not begin with a registered DLName");
       }
-      table.Row({p, SUCCEEDED(hr) && real.GetLengthInChar() != 0 ? Narrow(real) : "-"});
+      table.Row({p, SUCCEEDED(hr) && real.GetLengthInChar() != 0 ? Cell(Narrow(real))
+                                                                 : Cell::None()});
     }
     table.Print(tool);
   });
@@ -136,10 +129,9 @@ void AddFind(CLI::App& group, Tool& tool) {
     if (dlname.GetLengthInChar() != 0) {
       std::cout << Narrow(dlname) << "\n";
     } else if (hr == E_INVALIDARG) {
-      tool.Fail("dlname find", "an empty folder names no DLName");
+      tool.Fail("dlname find", "the folder is empty");
     } else {
-      std::cout << "no DLName has the folder " << folder << "\n";
-      tool.exit_status = kExitNo;
+      tool.Refuse("dlname find", "no DLName has the folder " + Quote(folder));
     }
   });
 }
@@ -150,12 +142,13 @@ void AddReport(CLI::App& group, Tool& tool) {
   report->callback([&tool] {
     XEBUnicodeString dlname;
     const HRESULT hr = HalvexMorlaDLNameServices::SetReportLocationDLName(dlname);
-    if (hr == E_FAIL) {
-      tool.Report("dlname report", hr, "XEBReport is not set");
-      return;
+    if (hr == E_FAIL) return tool.Fail("dlname report", "XEBReport is not set");
+    if (FAILED(hr)) {
+      const char* folder = XEBGetEnv("XEBReport");
+      return tool.Fail("dlname report",
+                       "cannot register XEBReport's folder " + Quote(folder != nullptr ? folder : ""),
+                       hr);
     }
-    tool.Report("dlname report", hr, "the registry refused XEBReport's folder");
-    if (FAILED(hr)) return;
     XEBUnicodeString real;
     HalvexMorlaDLNameServices::GetRealPathfromDLName(dlname, real);
     Table table({"dlname", "folder"});
@@ -170,10 +163,9 @@ void AddStatus(CLI::App& group, Tool& tool) {
   status->callback([&tool] {
     unsigned char active = 0;
     const HRESULT hr = HalvexMorlaDLNameServices::GetDLNameSettingActivationStatus(active);
-    tool.Report("dlname status", hr, "the settings component cannot be made");
-    if (FAILED(hr)) return;
+    if (FAILED(hr)) return tool.Fail("dlname status", "the settings component cannot be made", hr);
     std::cout << (active == 1 ? "active" : "inactive") << "\n";
-    if (active != 1) tool.exit_status = kExitNo;
+    if (active != 1) tool.No();
   });
 }
 
@@ -186,14 +178,11 @@ void AddCheck(CLI::App& group, Tool& tool) {
     std::vector<XEBDLNameDefinition> definitions;
     std::vector<XEBDLNameProblem> problems;
     const HRESULT hr = XEBReadDLNameDefinitions(Text(file), definitions, problems);
-    if (FAILED(hr)) {
-      tool.Report("dlname check", hr, "cannot read " + file);
-      return;
-    }
+    if (FAILED(hr)) return tool.Fail("dlname check", "cannot read " + Quote(file), hr);
     for (const XEBDLNameProblem& problem : problems) std::cout << problem.Text() << "\n";
     std::cout << file << ": " << definitions.size() << " definitions, " << problems.size()
               << " bad lines\n";
-    if (!problems.empty()) tool.exit_status = kExitNo;
+    if (!problems.empty()) tool.No();
   });
 }
 

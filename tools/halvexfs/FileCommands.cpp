@@ -1,6 +1,7 @@
-// halvexfs stat, ls, mkdirs, tmp and access: the file-system queries, the
-// directory listing and the folder services.
-#include <iostream>
+// halvexfs stat, mkdirs, tmp and access: the file-system queries and the
+// folder services.
+#include <sys/stat.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,11 +9,16 @@
 #include "HalvexFileServices.h"
 #include "Tool.h"
 #include "platform/XEBFileSystem.h"
+#include "platform/XEBTime.h"
 
 namespace halvexfs {
 namespace {
 
-std::string YesNo(unsigned char truth) { return truth == 1 ? "yes" : "no"; }
+#if defined(_WIN32)
+bool IsNativeSeparator(char c) { return c == '\\' || c == '/'; }
+#else
+bool IsNativeSeparator(char c) { return c == '/'; }
+#endif
 
 // The temporary directory as text, for messages; empty when unknown.
 std::string TemporaryDirectory() {
@@ -22,50 +28,104 @@ std::string TemporaryDirectory() {
   return SUCCEEDED(hr) && owned ? Narrow(*owned) : std::string();
 }
 
+// The status of path itself (follow_link 0) or of what a final link leads to.
+bool StatusOf(const std::string& path, XEBStat64& status, int follow_link) {
+  XEBUnicodeString text = Text(path);
+  return SUCCEEDED(XEBFileStat64(&text, &status, follow_link));
+}
+
+bool IsFolder(const std::string& path) {
+  XEBStat64 status{};
+  return StatusOf(path, status, 1) && S_ISDIR(status.st_mode);
+}
+
+// Everything in front of the last native separator of path, the root keeping
+// its separator; "." for a path without one.
+std::string ParentOf(const std::string& path) {
+  std::size_t end = path.size();
+  while (end > 0 && IsNativeSeparator(path[end - 1])) --end;  // trailing ones
+  while (end > 0 && !IsNativeSeparator(path[end - 1])) --end;
+  if (end == 0) return ".";
+  std::size_t keep = end;
+  while (keep > 1 && IsNativeSeparator(path[keep - 2])) --keep;
+  if (keep == 1 || (keep == 3 && path[1] == ':')) return path.substr(0, keep);  // "/", "C:\"
+  return path.substr(0, keep - 1);
+}
+
+std::string CreationDate(const std::string& path, bool iso) {
+  XEBUnicodeString text = Text(path), date;
+  if (!iso) {
+    return SUCCEEDED(HalvexFileServices::GetFileDateOfCreation(text, date)) ? Narrow(date) : "-";
+  }
+  XEBStat64 status{};
+  return StatusOf(path, status, 1) ? IsoTime(static_cast<std::int64_t>(status.st_ctime)) : "-";
+}
+
+std::string ModificationDate(const std::string& path, bool iso) {
+  XEBStat64 status{};
+  if (!StatusOf(path, status, 1)) return "-";
+  const auto seconds = static_cast<std::int64_t>(status.st_mtime);
+  if (iso) return IsoTime(seconds);
+  // The form of the creation date beside it.
+  return Narrow(XEBTime(seconds).ConvertToString("%m/%d/%y %H:%M", 0));
+}
+
 void AddStat(CLI::App& app, Tool& tool) {
   static std::vector<std::string> paths;
+  static bool iso = false;
   CLI::App* stat = app.add_subcommand(
-      "stat", "Whether each PATH is a file, read-only and readable, its size in KiB and its date");
+      "stat",
+      "Whether each PATH (asked about as given) is a file, read-only and readable, its size in "
+      "KiB, its creation and modification dates (exit 1: a path cannot be read). The creation "
+      "date is the file system's birth time where it records one, else the modification time");
   stat->add_option("PATH", paths, "the files or folders to ask about")->required();
+  stat->add_flag("--iso", iso, "dates as ISO 8601, local time with its offset");
   stat->callback([&tool] {
-    Table table({"path", "file", "read-only", "size KiB", "created", "readable"});
+    Table table({"path", "file", "read-only", "size KiB", "created", "modified", "readable"});
     for (const std::string& p : paths) {
-      XEBUnicodeString path = Text(p), folder, name;
-      HalvexFileServices::SplitFolderAndFileName(path, folder, name);
+      XEBUnicodeString path = Text(p), none;
       const unsigned char exists = HalvexFileServices::IsFileAlreadyExist(path);
-      const unsigned char read_only = HalvexFileServices::IsFileReadOnly(folder, name);
+      // An empty folder joins onto nothing: the service asks about p itself.
+      const unsigned char read_only = HalvexFileServices::IsFileReadOnly(none, path);
       double size = 0.0;
       const HRESULT sized = HalvexFileServices::GetFileSize(path, size);
-      XEBUnicodeString date;
-      const HRESULT dated = HalvexFileServices::GetFileDateOfCreation(path, date);
       unsigned char readable = 0;
       HalvexFileServices::IsPathAvailable(path, readable);
       // A path that cannot be read is a negative answer, not a failure.
-      if (readable != 1 && tool.exit_status == kExitOk) tool.exit_status = kExitNo;
-      table.Row({p, YesNo(exists), YesNo(read_only),
-                 SUCCEEDED(sized) ? std::to_string(static_cast<long long>(size)) : "-",
-                 SUCCEEDED(dated) ? Narrow(date) : "-", YesNo(readable)});
+      if (readable != 1) tool.No();
+      const std::string created = CreationDate(p, iso), modified = ModificationDate(p, iso);
+      table.Row({p, Cell::Truth(exists == 1), Cell::Truth(read_only == 1),
+                 SUCCEEDED(sized) ? Cell::Number(static_cast<long long>(size)) : Cell::None(),
+                 created == "-" ? Cell::None() : Cell(created),
+                 modified == "-" ? Cell::None() : Cell(modified), Cell::Truth(readable == 1)});
     }
     table.Print(tool);
   });
 }
 
-void AddList(CLI::App& app, Tool& tool) {
-  static std::string dir;
-  static std::vector<std::string> extensions;
-  CLI::App* ls = app.add_subcommand("ls", "List the entries of DIR, without . and ..");
-  ls->add_option("DIR", dir, "the folder to list")->required();
-  ls->add_option("--ext", extensions,
-                 "only names with one of these extensions, without the dot (prt,txt); a version "
-                 "suffix (model.prt.3) is looked through; case counts")
-      ->delimiter(',');
-  ls->callback([&tool] {
-    XEBListValXEBUnicodeString filter, names;
-    for (const std::string& e : extensions) filter.Append(Text(e));
-    const HRESULT hr = HalvexFileServices::GetFileNames(Text(dir), filter, names);
-    tool.Report("ls", hr, FAILED(hr) ? dir + " cannot be listed" : "");
-    for (int i = 1; i <= names.Size(); ++i) std::cout << Narrow(names[i]) << "\n";
-  });
+// Why the chain of path could not be made: the first component that is in
+// the way, and what is wrong with it.
+std::string WhyNoChain(const std::string& path, HRESULT hr) {
+  std::size_t at = 0;
+  // The root ("/", "C:\") is there or nothing is.
+  if (path.size() >= 2 && path[1] == ':') at = 2;
+  while (at < path.size() && IsNativeSeparator(path[at])) ++at;
+  while (at < path.size()) {
+    std::size_t end = at;
+    while (end < path.size() && !IsNativeSeparator(path[end])) ++end;
+    const std::string prefix = path.substr(0, end);
+    XEBStat64 status{};
+    if (!StatusOf(prefix, status, 1)) {
+      if (StatusOf(prefix, status, 0)) return Quote(prefix) + " is a link whose target is missing";
+      const std::string parent = ParentOf(prefix);
+      const HRESULT may = XEBMayCreateIn(Text(parent));
+      return Quote(prefix) + " could not be created: " + (FAILED(may) ? Reason(may) : Reason(hr));
+    }
+    if (!S_ISDIR(status.st_mode)) return Quote(prefix) + " is not a folder";
+    at = end;
+    while (at < path.size() && IsNativeSeparator(path[at])) ++at;
+  }
+  return Reason(hr);
 }
 
 void AddMakeFolders(CLI::App& app, Tool& tool) {
@@ -74,10 +134,50 @@ void AddMakeFolders(CLI::App& app, Tool& tool) {
       app.add_subcommand("mkdirs", "Make sure folder PATH exists, creating its missing chain");
   mkdirs->add_option("PATH", path, "the folder")->required();
   mkdirs->callback([&tool] {
+    const std::string what = "cannot create folder " + Quote(path);
+    if (path.empty()) return tool.Fail("mkdirs", what + ": the path is empty");
     XEBUnicodeString folder = Text(path);
-    tool.Report("mkdirs", HalvexFileServices::TestFolders(folder),
-                "a folder of the chain of " + path + " could not be created");
+    const HRESULT hr = HalvexFileServices::TestFolders(folder);
+    if (FAILED(hr)) return tool.Fail("mkdirs", what + ": " + WhyNoChain(path, hr));
+    // The service is content with anything at the path.
+    XEBStat64 status{};
+    if (!StatusOf(path, status, 1)) {
+      return tool.Fail("mkdirs", what + ": it exists and is a link whose target is missing");
+    }
+    if (!S_ISDIR(status.st_mode)) tool.Fail("mkdirs", what + ": it exists and is not a folder");
   });
+}
+
+// The entry that kept a removal of folder from finishing: the first one in
+// a folder that refuses changes, else the first one left, found without
+// following links or recursing on the tree's depth.
+std::string WhatRemains(const std::string& folder, HRESULT hr) {
+  std::vector<std::string> pending{folder};
+  std::string first_left;
+  while (!pending.empty()) {
+    const std::string current = std::move(pending.back());
+    pending.pop_back();
+    XEBListValXEBUnicodeString none, names;
+    if (FAILED(HalvexFileServices::GetFileNames(Text(current), none, names)) || names.Size() == 0) {
+      continue;
+    }
+    XEBUnicodeString child = Text(current);
+    XEBMakePath(&child, &names[1]);
+    if (const HRESULT may = XEBMayCreateIn(Text(current)); FAILED(may)) {
+      return Quote(Narrow(child)) + " could not be removed: " + Reason(may);
+    }
+    if (first_left.empty()) first_left = Narrow(child);
+    for (int i = names.Size(); i >= 1; --i) {
+      XEBUnicodeString path = Text(current);
+      XEBMakePath(&path, &names[i]);
+      XEBStat64 status{};
+      if (SUCCEEDED(XEBFileStat64(&path, &status, 0)) && S_ISDIR(status.st_mode)) {
+        pending.push_back(Narrow(path));
+      }
+    }
+  }
+  if (first_left.empty()) return Reason(hr);
+  return Quote(first_left) + " could not be removed: " + Reason(hr);
 }
 
 void AddTemporaryFolders(CLI::App& app, Tool& tool) {
@@ -94,53 +194,92 @@ void AddTemporaryFolders(CLI::App& app, Tool& tool) {
     XEBUnicodeString full, folder;
     const HRESULT hr =
         HalvexFileServices::CreateTemporaryFolder(Text(name), full, folder, unique ? 1 : 0);
-    std::string what;
-    if (hr == E_INVALIDARG) what = "the name must be a relative name without a .. component";
-    tool.Report("tmp create", hr, what);
-    if (SUCCEEDED(hr)) {
-      Table table({"path", "name"});
-      table.Row({Narrow(full), Narrow(folder)});
-      table.Print(tool);
+    const std::string what = "cannot create " + Quote(name) + " in the temporary directory";
+    if (hr == E_INVALIDARG) {
+      return tool.Fail("tmp create",
+                       what + ": the name must be a relative name without a .. component");
     }
+    if (FAILED(hr)) return tool.Fail("tmp create", what + " " + Quote(TemporaryDirectory()), hr);
+    Table table({"path", "name"});
+    table.Row({Narrow(full), Narrow(folder)});
+    table.Print(tool);
   });
 
   static std::string path;
   CLI::App* remove = tmp->add_subcommand(
       "delete",
-      "Remove folder PATH with its content, only if it lies inside the temporary "
-      "directory");
+      "Remove folder PATH with its content, only if it lies inside the temporary directory "
+      "(exit 1: refused, or nothing there)");
   remove->add_option("PATH", path, "the folder")->required();
   remove->callback([&tool] {
-    const HRESULT hr = HalvexFileServices::DeleteTemporaryFolder(Text(path));
-    std::string what;
-    if (hr == E_FAIL && XEBIsRootOrHomeFolder(Text(TemporaryDirectory()))) {
-      what = "refused: the temporary directory " + TemporaryDirectory() +
-             " is a file-system root or the home folder; set " + XEBTempDirectorySetting() +
-             " to a folder of its own; nothing was removed";
-    } else if (hr == E_FAIL) {
-      what = "refused: " + path + " is not a folder inside the temporary directory " +
-             TemporaryDirectory() + "; nothing was removed";
+    HRESULT hr = S_OK;
+    {
+      const Progress progress("removing " + Quote(path), false);
+      hr = HalvexFileServices::DeleteTemporaryFolder(Text(path));
     }
-    tool.Report("tmp delete", hr, what);
+    if (SUCCEEDED(hr)) return;
+    const std::string what = "cannot remove " + Quote(path);
+    if (hr == E_FAIL && XEBIsRootOrHomeFolder(Text(TemporaryDirectory()))) {
+      return tool.Refuse("tmp delete", "refused to remove " + Quote(path) +
+                                           ": the temporary directory " +
+                                           Quote(TemporaryDirectory()) +
+                                           " is a file-system root or the home folder; set " +
+                                           XEBTempDirectorySetting() +
+                                           " to a folder of its own; nothing was removed");
+    }
+    if (hr == E_FAIL) {
+      return tool.Refuse("tmp delete", "refused to remove " + Quote(path) +
+                                           ": it is not a folder inside the temporary directory " +
+                                           Quote(TemporaryDirectory()) + "; nothing was removed");
+    }
+    XEBStat64 status{};
+    if (!StatusOf(path, status, 0)) return tool.Refuse("tmp delete", what + ": nothing is there");
+    if (!S_ISDIR(status.st_mode)) {
+      if (StatusOf(path, status, 1) && S_ISDIR(status.st_mode)) {
+        return tool.Fail("tmp delete", what + ": it is a link, and links are never followed");
+      }
+      return tool.Fail("tmp delete", what + ": not a folder");
+    }
+    tool.Fail("tmp delete", "cannot remove all of " + Quote(path) + ": " + WhatRemains(path, hr));
   });
 }
 
 void AddAccess(CLI::App& app, Tool& tool) {
   static std::string folder_text, name_text;
-  CLI::App* access =
-      app.add_subcommand("access", "Whether a new file NAME may be written in FOLDER");
+  CLI::App* access = app.add_subcommand(
+      "access",
+      "Whether a new file NAME may be created in FOLDER: what the file service finds (the "
+      "target exists, is read-only) and whether the folder exists, is a folder and this user "
+      "may create files in it (exit 1: no)");
   access->add_option("FOLDER", folder_text, "the folder")->required();
   access->add_option("NAME", name_text, "the file name")->required();
   access->callback([&tool] {
+    if (name_text.empty()) return tool.Fail("access", "the file name is empty");
     XEBUnicodeString folder = Text(folder_text), name = Text(name_text), message;
-    const HRESULT hr = HalvexFileServices::ValidateFileAccess(folder, name, message);
-    std::string what;
-    if (FAILED(hr)) {
-      what = message.GetLengthInChar() > 0 ? Narrow(message)
-                                           : name_text + " already exists in " + folder_text;
-    }
-    tool.Report("access", hr, what);
-    if (SUCCEEDED(hr)) std::cout << name_text << " may be written in " << folder_text << "\n";
+    const HRESULT found = HalvexFileServices::ValidateFileAccess(folder, name, message);
+    const bool read_only = HalvexFileServices::IsFileReadOnly(folder, name) == 1;
+    XEBUnicodeString target = folder;
+    XEBMakePath(&target, &name);
+    // The folder the new file would go into: NAME may hold folders of its own.
+    const std::string into = ParentOf(Narrow(target));
+    struct stat record {};
+    const bool folder_exists = XEBGetFileInfo(Text(into), &record) == 0;
+    const bool is_folder = IsFolder(into);
+    const HRESULT may = XEBMayCreateIn(Text(into));
+
+    const bool exists = FAILED(found);
+    const bool yes = !exists && SUCCEEDED(may);
+    Table table({"question", "answer", "detail"});
+    table.Row({"target exists", Cell::Truth(exists), Quote(Narrow(target))});
+    table.Row({"target is read-only", Cell::Truth(read_only),
+               message.GetLengthInChar() > 0 ? Narrow(message) : ""});
+    table.Row({"folder exists", Cell::Truth(folder_exists), Quote(into)});
+    table.Row({"is a folder", Cell::Truth(is_folder), ""});
+    table.Row({"may create files in it", Cell::Truth(SUCCEEDED(may)),
+               SUCCEEDED(may) ? "" : Reason(may)});
+    table.Row({"new file may be created", Cell::Truth(yes), ""});
+    table.Print(tool);
+    if (!yes) tool.No();
   });
 }
 
@@ -148,7 +287,6 @@ void AddAccess(CLI::App& app, Tool& tool) {
 
 void AddFileCommands(CLI::App& app, Tool& tool) {
   AddStat(app, tool);
-  AddList(app, tool);
   AddMakeFolders(app, tool);
   AddTemporaryFolders(app, tool);
   AddAccess(app, tool);

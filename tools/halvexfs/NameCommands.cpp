@@ -8,15 +8,6 @@
 
 namespace halvexfs {
 
-namespace {
-
-// A negative answer that carries no result code of its own.
-void AnswerNo(Tool& tool) {
-  if (tool.exit_status == kExitOk) tool.exit_status = kExitNo;
-}
-
-}  // namespace
-
 void AddNameCommands(CLI::App& app, Tool& tool) {
   CLI::App* name = app.add_subcommand("name", "Analyse and check file names and paths as text");
   name->require_subcommand(1);
@@ -40,7 +31,7 @@ void AddNameCommands(CLI::App& app, Tool& tool) {
 
   static std::string check_brief;
   CLI::App* check = name->add_subcommand(
-      "check", "Tell whether BRIEF holds a forbidden character (\\ / : * ? \" | < > , ! ; @)");
+      "check", "Tell whether BRIEF holds a forbidden character (\\ / : * ? \" | < > , ! ; @) (exit 1: it does)");
   check->add_option("BRIEF", check_brief, "the brief name (a file name without folder)")
       ->required();
   check->callback([&tool] {
@@ -48,24 +39,28 @@ void AddNameCommands(CLI::App& app, Tool& tool) {
       std::cout << "accepted\n";
     } else {
       std::cout << "refused: holds a forbidden character\n";
-      AnswerNo(tool);
+      tool.No();
     }
   });
 
   static std::string clean_brief;
   CLI::App* clean = name->add_subcommand(
-      "clean", "Print BRIEF without its forbidden characters and outer spaces (exit 1: unchanged)");
+      "clean", "Print BRIEF without its forbidden characters and outer spaces (exit 1: nothing removed)");
   clean->add_option("BRIEF", clean_brief, "the brief name")->required();
   clean->callback([&tool] {
-    XEBUnicodeString cleaned;
-    tool.Report("name clean", HalvexFileServices::XEBRemoveSpecialChar(Text(clean_brief), cleaned));
+    XEBUnicodeString brief = Text(clean_brief), cleaned;
+    const HRESULT hr = HalvexFileServices::XEBRemoveSpecialChar(brief, cleaned);
+    tool.Report("name clean", hr, "cannot clean " + Quote(clean_brief));
+    if (FAILED(hr)) return;
+    // Nothing removed, the empty name included, is nothing done.
+    if (cleaned == brief) tool.No();
     std::cout << Narrow(cleaned) << "\n";
   });
 
   static std::string fit_folder, fit_name, fit_extension;
   CLI::App* fit = name->add_subcommand(
       "fit",
-      "Print NAME, shortened so that FOLDER\\NAME.EXT keeps to 259 characters (exit 1: shortened)");
+      "Print NAME, shortened so that FOLDER\\NAME.EXT keeps to 259 characters (exit 1: shortened; 2: no room)");
   fit->add_option("FOLDER", fit_folder, "the folder")->required();
   fit->add_option("NAME", fit_name, "the file name")->required();
   fit->add_option("EXT", fit_extension, "the extension, with or without its dot")->required();
@@ -74,28 +69,36 @@ void AddNameCommands(CLI::App& app, Tool& tool) {
                      extension = Text(fit_extension);
     XEBUnicodeString shortened;
     const HRESULT hr = HalvexFileServices::CheckFilePathLength(folder, file, extension, shortened);
-    tool.Report("name fit", hr, "the folder and extension leave no room for a file name");
+    tool.Report("name fit", hr,
+                "cannot fit " + Quote(fit_name) + " into " + Quote(fit_folder) +
+                    ": the folder and extension leave no room for a file name");
     if (hr == S_OK) std::cout << fit_name << "\n";
     if (hr == S_FALSE) std::cout << Narrow(shortened) << "\n";
   });
 
   static std::string validate_brief, validate_extension;
   CLI::App* validate =
-      name->add_subcommand("validate", "Print BRIEF completed with EXT, or why it is refused");
+      name->add_subcommand("validate", "Print BRIEF completed with EXT, or why it is refused (exit 1: refused)");
   validate->add_option("BRIEF", validate_brief, "the brief name")->required();
   validate->add_option("EXT", validate_extension, "the extension, appended as given")->required();
   validate->callback([&tool] {
     XEBUnicodeString brief = Text(validate_brief), extension = Text(validate_extension), key;
     const HRESULT hr = HalvexFileServices::ValidateFormat(brief, extension, key);
-    const std::string why =
-        key.GetLengthInChar() > 0 ? "refused: " + Narrow(key) : "the extension is empty";
-    tool.Report("name validate", hr, why);
-    if (SUCCEEDED(hr)) std::cout << Narrow(brief) << "\n";
+    if (SUCCEEDED(hr)) {
+      std::cout << Narrow(brief) << "\n";
+    } else if (key.GetLengthInChar() > 0) {
+      // A refusal is an answer: its message key says why.
+      std::cout << "refused: " << Narrow(key) << "\n";
+      tool.No();
+    } else {
+      tool.Fail("name validate", "cannot validate " + Quote(validate_brief) +
+                                     ": the extension is empty", hr);
+    }
   });
 
   static std::string match_format, match_path;
   CLI::App* match = name->add_subcommand(
-      "match", "Tell whether the extension in FORMAT, as in \"Text (*.txt)\", is that of PATH");
+      "match", "Tell whether the extension in FORMAT, as in \"Text (*.txt)\", is that of PATH (exit 1: no)");
   match
       ->add_option("FORMAT", match_format, "a format text ending one character after its extension")
       ->required();
@@ -106,7 +109,7 @@ void AddNameCommands(CLI::App& app, Tool& tool) {
       std::cout << "match\n";
     } else {
       std::cout << "no match\n";
-      AnswerNo(tool);
+      tool.No();
     }
   });
 }

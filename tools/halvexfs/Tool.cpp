@@ -1,46 +1,16 @@
 #include "Tool.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
+
+#include "platform/XEBFileSystem.h"
 
 namespace halvexfs {
 
 namespace {
-
-struct KnownResult {
-  HRESULT code;
-  const char* name;
-  const char* words;
-};
-
-// The codes the services and the platform give, with what they mean.
-constexpr KnownResult kKnownResults[] = {
-    {S_OK, "S_OK", "success"},
-    {S_FALSE, "S_FALSE", "success with a negative answer"},
-    {E_FAIL, "E_FAIL", "the operation failed"},
-    {E_INVALIDARG, "E_INVALIDARG", "an input was refused"},
-    {E_OUTOFMEMORY, "E_OUTOFMEMORY", "memory could not be obtained"},
-    {XEB_E_BUFFER_OVERFLOW, "ERROR_BUFFER_OVERFLOW",
-     "the file's status does not fit the short status record"},
-    {static_cast<HRESULT>(0x80070002L), "ERROR_FILE_NOT_FOUND", "no such file or folder"},
-    {static_cast<HRESULT>(0x80070003L), "ERROR_PATH_NOT_FOUND",
-     "a folder on the path does not exist"},
-    {static_cast<HRESULT>(0x80070005L), "ERROR_ACCESS_DENIED", "access is denied"},
-    {static_cast<HRESULT>(0x80070070L), "ERROR_DISK_FULL", "no space is left on the device"},
-    {static_cast<HRESULT>(0x8007007AL), "ERROR_INSUFFICIENT_BUFFER",
-     "a name does not fit the buffer"},
-    {static_cast<HRESULT>(0x8007007BL), "ERROR_INVALID_NAME", "the name is not valid"},
-    {static_cast<HRESULT>(0x80070091L), "ERROR_DIR_NOT_EMPTY", "the folder is not empty"},
-    {static_cast<HRESULT>(0x800700B7L), "ERROR_ALREADY_EXISTS", "it exists already"},
-    {static_cast<HRESULT>(0x800700CEL), "ERROR_FILENAME_EXCED_RANGE", "the name is too long"},
-};
-
-const KnownResult* Find(HRESULT hr) {
-  for (const KnownResult& known : kKnownResults) {
-    if (known.code == hr) return &known;
-  }
-  return nullptr;
-}
 
 std::string Hex(HRESULT hr) {
   char hex[16];
@@ -48,15 +18,20 @@ std::string Hex(HRESULT hr) {
   return hex;
 }
 
+void Tell(const std::string& command, const std::string& what) {
+  std::cout.flush();
+  std::cerr << "halvexfs: " << command << ": " << what << "\n";
+}
+
 }  // namespace
 
 std::string ResultName(HRESULT hr) {
-  const KnownResult* known = Find(hr);
+  const XEBResultName* known = XEBFindResultName(hr);
   return known != nullptr ? known->name : Hex(hr);
 }
 
 std::string ResultWords(HRESULT hr) {
-  if (const KnownResult* known = Find(hr)) return known->words;
+  if (const XEBResultName* known = XEBFindResultName(hr)) return known->words;
   // Codes of the form 0x8007xxxx carry an operating-system error number.
   if ((static_cast<unsigned>(hr) & 0xFFFF0000u) == 0x80070000u) {
     return "system error " + std::to_string(static_cast<unsigned>(hr) & 0xFFFFu);
@@ -64,52 +39,101 @@ std::string ResultWords(HRESULT hr) {
   return hr < 0 ? "failure" : "success";
 }
 
-void Tool::Report(const std::string& command, HRESULT hr, const std::string& what) {
-  if (FAILED(hr)) {
-    // An unnamed code is its hexadecimal form already: give it once.
-    const std::string name = ResultName(hr);
-    const std::string hex = Hex(hr);
-    std::cerr << "halvexfs: " << command << ": " << name << (name == hex ? "" : " (" + hex + ")")
-              << ": " << (what.empty() ? ResultWords(hr) : what) << "\n";
-    exit_status = kExitFailure;
-  } else if (hr == S_FALSE && exit_status == kExitOk) {
-    exit_status = kExitNo;
+// " (<NAME>, 0x........)"; an unnamed code is its hexadecimal form already.
+static std::string CodeTail(HRESULT hr) {
+  const std::string name = ResultName(hr);
+  const std::string hex = Hex(hr);
+  return " (" + (name == hex ? hex : name + ", " + hex) + ")";
+}
+
+std::string Reason(HRESULT hr) { return ResultWords(hr) + CodeTail(hr); }
+
+std::string Explain(const std::string& path, HRESULT hr) {
+  // Codes that say only that the path would not do; Windows answers a file
+  // opened as a folder with ERROR_INVALID_NAME, and an empty path too.
+  if (hr != XEB_E_FILE_NOT_FOUND && hr != XEB_E_PATH_NOT_FOUND && hr != XEB_E_INVALID_NAME &&
+      hr != XEB_E_DIRECTORY) {
+    return Reason(hr);
   }
+  const std::string code = CodeTail(hr);
+  if (path.empty()) return "the path is empty" + code;
+  const XEBUnicodeString text = Text(path);
+  struct stat record {};
+  if (XEBGetFileInfo(text, &record) != 0) return "no such file or folder" + code;
+  // Something is there; a link that leads nowhere is described by itself.
+  XEBUnicodeString asked = text;
+  XEBStat64 followed{};
+  if (FAILED(XEBFileStat64(&asked, &followed, 1))) return "a link whose target is missing" + code;
+  if (!S_ISDIR(followed.st_mode)) return "not a folder" + code;
+  return Reason(hr);
+}
+
+std::string Quote(std::string_view text) {
+  std::string out = "'";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\'') {
+      out += "'\\''";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+      out += hex;
+    } else {
+      out += c;
+    }
+  }
+  return out + "'";
+}
+
+void Tool::No() {
+  if (exit_status == kExitOk) exit_status = kExitNo;
+}
+
+void Tool::Refuse(const std::string& command, const std::string& what) {
+  Tell(command, what);
+  No();
 }
 
 void Tool::Fail(const std::string& command, const std::string& what) {
-  std::cerr << "halvexfs: " << command << ": " << what << "\n";
+  Tell(command, what);
   exit_status = kExitFailure;
 }
 
-void Table::Print(const Tool& tool) const {
-  if (tool.tsv) {
-    auto line = [](const std::vector<std::string>& cells) {
-      for (std::size_t i = 0; i < cells.size(); ++i) std::cout << (i ? "\t" : "") << cells[i];
-      std::cout << "\n";
-    };
-    line(header_);
-    for (const auto& row : rows_) line(row);
-    return;
+void Tool::Fail(const std::string& command, const std::string& what, HRESULT hr) {
+  Fail(command, what.empty() ? Reason(hr) : what + ": " + Reason(hr));
+}
+
+void Tool::Report(const std::string& command, HRESULT hr, const std::string& what) {
+  if (FAILED(hr)) {
+    Fail(command, what, hr);
+  } else if (hr == S_FALSE) {
+    No();
   }
-  std::vector<std::size_t> width(header_.size());
-  auto measure = [&width](const std::vector<std::string>& cells) {
-    for (std::size_t i = 0; i < cells.size() && i < width.size(); ++i) {
-      width[i] = std::max(width[i], cells[i].size());
+}
+
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+  // Optimal string alignment: three rows of the Damerau-Levenshtein table.
+  std::vector<std::size_t> before(b.size() + 1), last(b.size() + 1), row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) last[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
+      row[j] = std::min({last[j] + 1, row[j - 1] + 1, last[j - 1] + cost});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+        row[j] = std::min(row[j], before[j - 2] + 1);
+      }
     }
-  };
-  measure(header_);
-  for (const auto& row : rows_) measure(row);
-  auto line = [&width](const std::vector<std::string>& cells) {
-    std::string out;
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-      out += cells[i];
-      if (i + 1 < cells.size()) out.append(width[i] - cells[i].size() + 2, ' ');
-    }
-    std::cout << out << "\n";
-  };
-  line(header_);
-  for (const auto& row : rows_) line(row);
+    before.swap(last);
+    last.swap(row);
+  }
+  return last[b.size()];
 }
 
 }  // namespace halvexfs

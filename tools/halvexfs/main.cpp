@@ -1,5 +1,6 @@
 // halvexfs: a command-line front end to HalvexFileServices.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -39,6 +40,49 @@ std::vector<std::string> Utf8Arguments() {
 }  // namespace
 #endif
 
+namespace {
+
+// Names a command that the arguments ask for but the application does not
+// know ("lss"), with the nearest one it knows; empty when all is well. Looks
+// at the first word that is not an option on each level, as the parser will.
+std::string UnknownCommand(CLI::App& app, int argc, char** argv) {
+  CLI::App* level = &app;
+  std::string path;
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word == "--") return "";
+    if (!word.empty() && word[0] == '-') continue;
+    const std::vector<CLI::App*> commands = level->get_subcommands({});
+    if (commands.empty()) return "";
+    std::string nearest;
+    std::size_t best = std::string::npos;
+    for (CLI::App* command : commands) {
+      if (command->check_name(word)) {
+        level = command;
+        path += word + " ";
+        nearest.clear();
+        best = 0;
+        break;
+      }
+      const std::size_t distance = halvexfs::EditDistance(word, command->get_name());
+      if (distance < best) best = distance, nearest = command->get_name();
+    }
+    if (best == 0) continue;
+    std::string message = "unknown command " + halvexfs::Quote(path + word);
+    // A suggestion only when it is plausibly what was meant.
+    if (best <= std::max<std::size_t>(2, word.size() / 3)) {
+      message += "; did you mean " + halvexfs::Quote(path + nearest) + "?";
+    } else {
+      message += "; the commands are";
+      for (CLI::App* command : commands) message += " " + command->get_name();
+    }
+    return message;
+  }
+  return "";
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
 #if defined(_WIN32)
   std::vector<std::string> utf8 = Utf8Arguments();
@@ -53,19 +97,28 @@ int main(int argc, char** argv) {
   halvexfs::Tool tool;
   CLI::App app{
       "halvexfs: file services from the command line.\n"
-      "Exit status: 0 success, 1 a negative answer, 2 a failure or bad usage.",
+      "Exit status, for every command: 0 yes or done; 1 a well-formed no (refused, not\n"
+      "found, nothing to do); 2 a failure or bad usage. Errors go to standard error,\n"
+      "naming the path and the reason.",
       "halvexfs"};
   app.set_version_flag("--version", std::string("halvexfs ") + HFS_VERSION);
   // CLI11 takes /name for an option on Windows by default; here a leading
   // slash starts a path on every platform (/srv/data: on Windows, a folder at
   // the root of the current drive).
   app.allow_windows_style_options(false);
-  app.add_flag("--tsv", tool.tsv, "print tables tab-separated with a header line, for scripts");
+  CLI::Option* tsv = app.add_flag(
+      "--tsv", tool.tsv,
+      "print tables tab-separated with a header line, for scripts; a tab, newline, carriage "
+      "return or backslash in a field is written \\t, \\n, \\r, \\\\");
+  app.add_flag("--json", tool.json,
+               "print tables as one JSON array of objects, one a row (keys from the header)")
+      ->excludes(tsv);
   app.require_subcommand(1);
 
   halvexfs::AddPathCommands(app, tool);
   halvexfs::AddNameCommands(app, tool);
   halvexfs::AddFileCommands(app, tool);
+  halvexfs::AddListCommands(app, tool);
   halvexfs::AddDLNameCommands(app, tool);
 
   for (CLI::App* group : app.get_subcommands({})) {
@@ -73,6 +126,10 @@ int main(int argc, char** argv) {
     for (CLI::App* command : group->get_subcommands({})) command->fallthrough();
   }
 
+  if (const std::string unknown = UnknownCommand(app, argc, argv); !unknown.empty()) {
+    std::cerr << "halvexfs: " << unknown << "\n";
+    return halvexfs::kExitFailure;
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -82,8 +139,10 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
+    halvexfs::Out().Flush();
     app.exit(e);
     return halvexfs::kExitFailure;
   }
+  halvexfs::Out().Flush();
   return tool.exit_status;
 }

@@ -61,7 +61,7 @@ HRESULT RealFileSystem::ReadDirectory(XEBDirectory& dir, char* buffer, std::size
   const auto* entry = reinterpret_cast<const dirent64*>(state->buffer + state->next);
   state->next += entry->d_reclen;
   const std::size_t length = std::strlen(entry->d_name);
-  if (length >= size) return posix::kInsufficientBuffer;
+  if (length >= size) return XEB_E_INSUFFICIENT_BUFFER;
   std::memcpy(buffer, entry->d_name, length + 1);
   return S_OK;
 }

@@ -63,7 +63,7 @@ HRESULT ReadWholeFile(const XEBUnicodeString& path, std::string& bytes) {
   if (!NarrowText(path, narrow)) return E_INVALIDARG;
   Descriptor file;
   file.fd = open(narrow.c_str(), O_RDONLY | O_CLOEXEC);
-  if (file.fd < 0) return errno == ENOENT ? kFileNotFound : posix::LastError();
+  if (file.fd < 0) return errno == ENOENT ? XEB_E_FILE_NOT_FOUND : posix::LastError();
   return ReadAll(file.fd, bytes);
 }
 

@@ -89,4 +89,18 @@ HRESULT RealFileSystem::FileAccess(const XEBUnicodeString& path, int mode, int f
   return S_OK;
 }
 
+HRESULT RealFileSystem::MayCreateIn(const XEBUnicodeString& path) {
+  const NarrowPath narrow(path);
+  if (!narrow.ok()) return E_INVALIDARG;
+  struct stat record {};
+  if (stat(narrow.c_str(), &record) != 0) return posix::LastError();
+  if (!S_ISDIR(record.st_mode)) return XEB_E_DIRECTORY;
+  // Creating an entry needs write and search permission on the folder; the
+  // effective identity is the one that would create it.
+  if (faccessat(AT_FDCWD, narrow.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    return posix::LastError();
+  }
+  return S_OK;
+}
+
 }  // namespace xeb

@@ -47,7 +47,7 @@ constexpr int kReadFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOC
 constexpr int kPassFolderFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 constexpr int kAnchorFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;  // its own links followed
 
-HRESULT Busy() { return posix::ResultFromErrno(EBUSY); }
+HRESULT Busy() { return XEB_E_BUSY; }
 
 // A file descriptor closed when it goes out of scope.
 class Fd {
@@ -115,8 +115,8 @@ HRESULT OpenFolderAt(int parent, const char* name, int flags, Fd& folder, int* e
   }
   const int saved = errno;
   if (error != nullptr) *error = saved;
-  if ((saved == ELOOP || saved == ENOTDIR) && IsLinkAt(parent, name)) return posix::kAccessDenied;
-  return posix::ResultFromErrno(saved);
+  if ((saved == ELOOP || saved == ENOTDIR) && IsLinkAt(parent, name)) return XEB_E_ACCESS_DENIED;
+  return ResultFromErrno(saved);
 }
 
 // Opens anchor/parts[0]/.../parts[count-1] as a path handle, resolved beneath
@@ -142,7 +142,7 @@ HRESULT OpenBeneath(int anchor, const Identity& anchor_id, const std::vector<std
     out = Fd(static_cast<int>(fd));
     return S_OK;
   }
-  if (errno == ELOOP) return posix::kAccessDenied;
+  if (errno == ELOOP) return XEB_E_ACCESS_DENIED;
   if (errno == EXDEV) return Busy();
   if (errno != ENOSYS) return posix::LastError();
 
@@ -308,7 +308,7 @@ class TreeRemoval {
       if (!above.valid() || !Identify(above.get(), id) || !id.SameFolder(levels_.back().id)) {
         // Moved while it was emptied: whatever holds it now is no part of
         // the tree.
-        Note(posix::ResultFromErrno(ENOENT));
+        Note(XEB_E_FILE_NOT_FOUND);
         return false;
       }
     }
@@ -442,7 +442,7 @@ HRESULT RealFileSystem::RemoveDirectoryBeneath(const XEBUnicodeString& base,
   Beneath at;
   HRESULT hr = OpenAnchor(base, relative, at);
   if (FAILED(hr)) return hr;
-  if (IsRootOrHome(at.anchor_id)) return posix::kAccessDenied;
+  if (IsRootOrHome(at.anchor_id)) return XEB_E_ACCESS_DENIED;
   Fd parent;
   hr = OpenBeneath(at.anchor.get(), at.anchor_id, at.parts, at.parts.size() - 1, parent);
   if (FAILED(hr)) return hr;

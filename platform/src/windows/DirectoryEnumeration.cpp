@@ -27,7 +27,7 @@ struct Enumeration {
 HRESULT RealFileSystem::OpenDirectory(const char* path, XEBDirectory& dir) {
   const win::WidePath folder(std::string_view(path), win::TrailingSeparators::kDrop);
   if (!folder.ok()) return E_INVALIDARG;
-  if (folder.view().empty()) return win::ResultFromWin32(ERROR_INVALID_NAME);
+  if (folder.view().empty()) return XEB_E_INVALID_NAME;
   std::wstring wide(folder.view());
   // "C:" is the current folder of drive C, listed as "C:*".
   const bool drive_relative = wide.size() == 2 && wide[1] == L':';
@@ -62,7 +62,7 @@ HRESULT RealFileSystem::ReadDirectory(XEBDirectory& dir, char* buffer, std::size
     enumeration->failure = win::LastError();
   }
   // A name is never cut: one that does not fit is skipped with its own error.
-  if (name.size() + 1 > size) return win::kInsufficientBuffer;
+  if (name.size() + 1 > size) return XEB_E_INSUFFICIENT_BUFFER;
   std::memcpy(buffer, name.c_str(), name.size() + 1);
   end = 0;
   return S_OK;

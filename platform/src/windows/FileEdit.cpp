@@ -53,7 +53,7 @@ HRESULT ReadWholeFile(const XEBUnicodeString& path, std::string& bytes) {
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file.handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    return Missing(error) ? kFileNotFound : win::ResultFromWin32(error);
+    return Missing(error) ? XEB_E_FILE_NOT_FOUND : win::ResultFromWin32(error);
   }
   return ReadAll(file.handle, bytes);
 }

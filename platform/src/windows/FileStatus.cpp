@@ -13,10 +13,12 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cwctype>
 #include <limits>
+#include <string>
 #include <string_view>
 
 #include "RealServices.h"
@@ -187,7 +189,7 @@ HRESULT RealFileSystem::FileStat(const XEBUnicodeString& path, struct stat& reco
   XEBStat64 full{};
   const HRESULT hr = StatPath(path, full, flags == kFollowFinalLink);
   if (FAILED(hr)) return hr;
-  if (const int error = ToShort(full, record); error != 0) return win::ResultFromErrno(error);
+  if (const int error = ToShort(full, record); error != 0) return ResultFromErrno(error);
   return S_OK;
 }
 
@@ -219,9 +221,41 @@ HRESULT RealFileSystem::FileAccess(const XEBUnicodeString& path, int mode, int f
   // As the runtime's _waccess: write access is refused to anything with the
   // read-only attribute, whoever asks.
   if ((mode & XEB_ACCESS_WRITE) != 0 && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-    return win::kAccessDenied;
+    return XEB_E_ACCESS_DENIED;
   }
   return S_OK;
+}
+
+HRESULT RealFileSystem::MayCreateIn(const XEBUnicodeString& path) {
+  const win::WidePath wide(path, win::TrailingSeparators::kDrop);
+  if (!wide.ok()) return E_INVALIDARG;
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return StatusFailure(GetLastError());
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return XEB_E_DIRECTORY;
+  // The read-only attribute of a folder does not stop creation in it, and
+  // the access lists decide the rest: only a trial creation tells. The trial
+  // file is deleted by the system when its handle closes.
+  std::wstring folder(wide.view());
+  if (!win::IsSeparator(folder.back())) folder.push_back(L'\\');
+  static std::atomic<unsigned> trial{0};
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const win::WidePath probe(folder + L".hfs-create-trial-" +
+                              std::to_wstring(GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(trial.fetch_add(1)));
+    HANDLE handle = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN |
+                                    FILE_FLAG_DELETE_ON_CLOSE,
+                                nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+      CloseHandle(handle);
+      return S_OK;
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+      return win::ResultFromWin32(error);
+    }
+  }
+  return win::ResultFromWin32(ERROR_FILE_EXISTS);
 }
 
 }  // namespace xeb

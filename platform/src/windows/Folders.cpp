@@ -57,9 +57,9 @@ HRESULT OpenFolder(const std::wstring& path, Handle& folder) {
   if (!h.valid()) return win::LastError();
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(h.get(), &info)) return win::LastError();
-  if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return win::kAccessDenied;
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return XEB_E_ACCESS_DENIED;
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    return win::ResultFromWin32(ERROR_DIRECTORY);
+    return XEB_E_DIRECTORY;
   }
   folder = std::move(h);
   return S_OK;
@@ -102,7 +102,7 @@ HRESULT RemoveEntry(const std::wstring& path, DWORD attributes) {
   }
   hr = RemoveTree(path);
   if (hr == win::ResultFromWin32(ERROR_FILE_NOT_FOUND)) return S_OK;
-  if (hr == win::kAccessDenied || hr == win::ResultFromWin32(ERROR_DIRECTORY)) {
+  if (hr == XEB_E_ACCESS_DENIED || hr == XEB_E_DIRECTORY) {
     // A link or a file put in the folder's place since it was listed: it
     // goes as itself, never entered.
     const DWORD now = GetFileAttributesW(win::WidePath(path).c_str());
@@ -199,7 +199,7 @@ HRESULT WalkBeneath(const XEBUnicodeString& base, const XEBUnicodeString& relati
   // The base may itself be reached through a link; below it, nothing is.
   held.push_back(OpenAnchor(path));
   if (!held[0].valid()) return win::LastError();
-  if (refuse_root_or_home && IsRootOrHome(path, held[0].get())) return win::kAccessDenied;
+  if (refuse_root_or_home && IsRootOrHome(path, held[0].get())) return XEB_E_ACCESS_DENIED;
   for (std::size_t i = 0; i < components.size(); ++i) {
     if (!win::IsSeparator(path.back())) path += L'\\';
     path += components[i];
@@ -225,7 +225,7 @@ HRESULT RealFileSystem::MakeDirectory(const XEBUnicodeString& path, int /*is_pri
 HRESULT RealFileSystem::RemoveDirectoryR(const XEBUnicodeString& path) {
   const win::WidePath wide(path, win::TrailingSeparators::kDrop);
   if (!wide.ok()) return E_INVALIDARG;
-  if (wide.view().empty()) return win::ResultFromWin32(ERROR_INVALID_NAME);
+  if (wide.view().empty()) return XEB_E_INVALID_NAME;
   return RemoveTree(std::wstring(wide.view()));
 }
 

@@ -1,10 +1,12 @@
 // What the Windows sources share: wide paths and the one translation from
-// Win32 and C runtime errors to the platform's result codes.
+// Win32 errors to the platform's result codes (the C runtime's errno values
+// go through the portable table, ErrnoResults.h).
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "ErrnoResults.h"
 #include "platform/XEBResult.h"
 #include "platform/XEBUnicodeString.h"
 
@@ -12,21 +14,12 @@ namespace xeb::win {
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide text is UTF-16");
 
-// ERROR_ACCESS_DENIED and ERROR_INSUFFICIENT_BUFFER as result codes.
-inline constexpr HRESULT kAccessDenied = static_cast<HRESULT>(0x80070005L);
-inline constexpr HRESULT kInsufficientBuffer = static_cast<HRESULT>(0x8007007AL);
-
 // HRESULT_FROM_WIN32 of a Win32 error number; 0 (no error recorded) gives
 // E_FAIL, since it only reaches here from a call that failed.
 HRESULT ResultFromWin32(unsigned long error);
 
 // ResultFromWin32(GetLastError()).
 HRESULT LastError();
-
-// The result code of a C runtime errno, with the Win32 number Windows itself
-// reports for it: ENOENT 2, EACCES 5, EEXIST 183, EOVERFLOW 111
-// (ERROR_BUFFER_OVERFLOW), ... Unknown values give E_FAIL.
-HRESULT ResultFromErrno(int error);
 
 // The wide form of narrow text that is not a path (a variable's name), or
 // false when it holds a NUL. Paths go through WidePath (WidePath.h).

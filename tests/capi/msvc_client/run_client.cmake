@@ -13,7 +13,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/../../support/RunCommand.cmake)
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 run(${DLLTOOL} -m i386:x86-64 -d ${SOURCE_DIR}/kernel32.def -l ${WORK_DIR}/kernel32.lib)
 run(${CLANG} --target=x86_64-pc-windows-msvc -ffreestanding -fno-stack-protector -fno-builtin
-    -O1 -Wall -Wextra -Werror -I${prefix}/include -DHFS_CLIENT_EXPECTED_VERSION="${VERSION}"
+    -O1 -Wall -Wextra -Werror -I${prefix}/include/halvex -DHFS_CLIENT_EXPECTED_VERSION="${VERSION}"
     -c ${SOURCE_DIR}/client.c -o ${WORK_DIR}/client.obj)
 run(${LLD_LINK} /nologo /nodefaultlib /entry:mainCRTStartup /subsystem:console
     ${WORK_DIR}/client.obj ${prefix}/lib/HalvexFileServices.lib ${WORK_DIR}/kernel32.lib

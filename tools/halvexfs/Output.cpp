@@ -1,0 +1,404 @@
+// The tool's output: the buffer of standard output, tables in their three
+// styles, display widths, times and the progress line.
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "Tool.h"
+#include "platform/XEBClockSeam.h"
+
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace halvexfs {
+
+namespace {
+
+struct CodePointRange {
+  char32_t first;
+  char32_t last;
+};
+
+#include "DisplayWidth.inc"
+
+template <std::size_t N>
+bool InRanges(const CodePointRange (&ranges)[N], char32_t cp) {
+  const auto* end = ranges + N;
+  const auto* at = std::upper_bound(ranges, end, cp, [](char32_t value, const CodePointRange& r) {
+    return value < r.first;
+  });
+  return at != ranges && cp <= (at - 1)->last;
+}
+
+std::size_t CodePointWidth(char32_t cp) {
+  if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return 0;
+  if (InRanges(kZeroWidth, cp)) return 0;
+  return InRanges(kWide, cp) ? 2 : 1;
+}
+
+// The next code point of UTF-8 text at i, advancing i; a byte that does not
+// start a well-formed sequence is taken alone as U+FFFD.
+char32_t NextCodePoint(std::string_view text, std::size_t& i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(i);
+  std::size_t length = 0;
+  char32_t cp = 0;
+  if (lead < 0x80) {
+    ++i;
+    return lead;
+  } else if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, cp = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, cp = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, cp = lead & 0x07;
+  }
+  if (length == 0 || i + length > text.size()) {
+    ++i;
+    return 0xFFFD;
+  }
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) {
+      ++i;
+      return 0xFFFD;
+    }
+    cp = cp << 6 | (byte(i + k) & 0x3F);
+  }
+  // Overlong forms, surrogates and what lies past U+10FFFF are not UTF-8.
+  const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < least[length] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
+    ++i;
+    return 0xFFFD;
+  }
+  i += length;
+  return cp;
+}
+
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
+std::int64_t DaysFromCivil(std::int64_t year, unsigned month, unsigned day) {
+  year -= month <= 2;
+  const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const auto year_of_era = static_cast<unsigned>(year - era * 400);
+  const unsigned day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const unsigned day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  return era * 146097 + static_cast<std::int64_t>(day_of_era) - 719468;
+}
+
+bool IsTerminal(std::FILE* stream) {
+#if defined(_WIN32)
+  return _isatty(_fileno(stream)) != 0;
+#else
+  return isatty(fileno(stream)) != 0;
+#endif
+}
+
+using Json = nlohmann::ordered_json;
+
+Json JsonValue(const Cell& cell) {
+  switch (cell.kind) {
+    case Cell::Kind::kNumber:
+      return cell.number;
+    case Cell::Kind::kTruth:
+      return cell.truth;
+    case Cell::Kind::kNone:
+      return nullptr;
+    case Cell::Kind::kText:
+      break;
+  }
+  return cell.text;
+}
+
+// One row as a JSON object; bytes that are not UTF-8 (a file name's) become
+// U+FFFD, since JSON text is Unicode.
+std::string JsonRow(const std::vector<std::string>& keys, const std::vector<Cell>& cells) {
+  Json row = Json::object();
+  for (std::size_t i = 0; i < cells.size() && i < keys.size(); ++i) row[keys[i]] = JsonValue(cells[i]);
+  return row.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::vector<std::string> JsonKeys(const std::vector<std::string>& header) {
+  std::vector<std::string> keys;
+  for (const std::string& label : header) keys.push_back(JsonKey(label));
+  return keys;
+}
+
+void AppendTsvLine(std::string& out, const std::vector<std::string>& cells) {
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (i > 0) out += '\t';
+    out += TsvField(cells[i]);
+  }
+  out += '\n';
+}
+
+void AppendTsvLine(std::string& out, const std::vector<Cell>& cells) {
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (i > 0) out += '\t';
+    out += TsvField(cells[i].text);
+  }
+  out += '\n';
+}
+
+}  // namespace
+
+void AppendNarrow(std::string& out, const XEBUnicodeString& s) {
+  const std::u16string& units = s.Utf16();
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const char16_t unit = units[i];
+    if (unit < 0xD800 || unit > 0xDFFF) continue;
+    if (unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+      ++i;
+      continue;
+    }
+    out += s.ConvertToChar();  // a lone surrogate: only this form keeps its byte
+    return;
+  }
+  const std::size_t before = out.size();
+  out.resize(before + 4 * units.size() + 1);
+  std::size_t written = 0;
+  s.ConvertToUTF8(out.data() + before, &written);
+  out.resize(before + written);
+}
+
+std::size_t DisplayWidth(std::string_view utf8) {
+  std::size_t width = 0;
+  for (std::size_t i = 0; i < utf8.size();) width += CodePointWidth(NextCodePoint(utf8, i));
+  return width;
+}
+
+std::string TsvField(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::string JsonKey(std::string_view header) {
+  std::string key;
+  bool gap = false;
+  for (const char c : header) {
+    const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!word) {
+      gap = !key.empty();
+      continue;
+    }
+    if (gap) key += '_';
+    gap = false;
+    key += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  }
+  return key;
+}
+
+std::string IsoTime(std::int64_t seconds) {
+  std::tm local{};
+  if (!xeb::Current<xeb::Clock>().ToLocalTime(seconds, local)) return "-";
+  const std::int64_t as_utc =
+      DaysFromCivil(local.tm_year + 1900LL, static_cast<unsigned>(local.tm_mon + 1),
+                    static_cast<unsigned>(local.tm_mday)) *
+          86400 +
+      local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+  const std::int64_t offset = as_utc - seconds;
+  const std::int64_t minutes = (offset < 0 ? -offset : offset) / 60;
+  char text[48];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d",
+                local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                local.tm_min, local.tm_sec, offset < 0 ? '-' : '+',
+                static_cast<int>(minutes / 60), static_cast<int>(minutes % 60));
+  return text;
+}
+
+void Output::Flush() {
+  if (!buffer_.empty()) std::fwrite(buffer_.data(), 1, buffer_.size(), stdout);
+  std::fflush(stdout);
+  buffer_.clear();
+}
+
+Output& Out() {
+  static Output out;
+  return out;
+}
+
+Cell Cell::Number(long long value) {
+  Cell cell(std::to_string(value));
+  cell.kind = Kind::kNumber;
+  cell.number = value;
+  return cell;
+}
+
+Cell Cell::Truth(bool value) {
+  Cell cell(value ? "yes" : "no");
+  cell.kind = Kind::kTruth;
+  cell.truth = value;
+  return cell;
+}
+
+Cell Cell::None() {
+  Cell cell("-");
+  cell.kind = Kind::kNone;
+  return cell;
+}
+
+void Table::Print(const Tool& tool) const {
+  std::string& out = Out().buffer();
+  switch (tool.style()) {
+    case Style::kTsv:
+      AppendTsvLine(out, header_);
+      for (const auto& row : rows_) {
+        AppendTsvLine(out, row);
+        Out().MaybeFlush();
+      }
+      return;
+    case Style::kJson: {
+      const std::vector<std::string> keys = JsonKeys(header_);
+      out += "[";
+      for (std::size_t i = 0; i < rows_.size(); ++i) {
+        out += i == 0 ? "\n" : ",\n";
+        out += JsonRow(keys, rows_[i]);
+        Out().MaybeFlush();
+      }
+      out += "\n]\n";
+      return;
+    }
+    case Style::kAligned:
+      break;
+  }
+  std::vector<std::size_t> width(header_.size());
+  for (std::size_t i = 0; i < header_.size(); ++i) width[i] = DisplayWidth(header_[i]);
+  for (const auto& row : rows_) {
+    for (std::size_t i = 0; i < row.size() && i < width.size(); ++i) {
+      width[i] = std::max(width[i], DisplayWidth(row[i].text));
+    }
+  }
+  auto line = [&](std::size_t count, auto cell_text) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::string& text = cell_text(i);
+      out += text;
+      if (i + 1 < count) out.append(width[i] - DisplayWidth(text) + 2, ' ');
+    }
+    out += '\n';
+    Out().MaybeFlush();
+  };
+  line(header_.size(), [&](std::size_t i) -> const std::string& { return header_[i]; });
+  for (const auto& row : rows_) {
+    line(std::min(row.size(), width.size()),
+         [&](std::size_t i) -> const std::string& { return row[i].text; });
+  }
+}
+
+RowWriter::RowWriter(const Tool& tool, std::vector<std::string> header)
+    : tool_(tool), header_(std::move(header)), aligned_(header_) {
+  if (tool_.style() == Style::kTsv) AppendTsvLine(Out().buffer(), header_);
+  if (tool_.style() == Style::kJson) {
+    header_ = JsonKeys(header_);
+    Out().Append("[");
+  }
+}
+
+RowWriter::~RowWriter() { Finish(); }
+
+void RowWriter::Row(std::vector<Cell> cells) {
+  switch (tool_.style()) {
+    case Style::kAligned:
+      aligned_.Row(std::move(cells));
+      return;
+    case Style::kTsv:
+      AppendTsvLine(Out().buffer(), cells);
+      break;
+    case Style::kJson:
+      Out().Append(rows_ == 0 ? "\n" : ",\n");
+      Out().Append(JsonRow(header_, cells));
+      break;
+  }
+  ++rows_;
+  Out().MaybeFlush();
+}
+
+void RowWriter::Finish() {
+  if (finished_) return;
+  finished_ = true;
+  if (tool_.style() == Style::kAligned) aligned_.Print(tool_);
+  if (tool_.style() == Style::kJson) Out().Append("\n]\n");
+}
+
+struct Progress::State {
+  std::string what;
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  std::atomic<std::uint64_t> done{0};
+  std::mutex mutex;
+  std::condition_variable wake;
+  bool stop = false;
+  std::size_t shown = 0;  // length of the line on the terminal
+  std::thread drawer;
+};
+
+Progress::Progress(std::string what, bool prints_output) : state_(nullptr) {
+  if (!IsTerminal(stderr) || (prints_output && IsTerminal(stdout))) return;
+  state_ = new State;
+  state_->what = std::move(what);
+  state_->drawer = std::thread([s = state_] {
+    std::unique_lock<std::mutex> lock(s->mutex);
+    while (!s->wake.wait_for(lock, std::chrono::milliseconds(200), [s] { return s->stop; })) {
+      const std::string line =
+          Line(s->what, s->done.load(), std::chrono::steady_clock::now() - s->start);
+      if (line.empty()) continue;
+      std::string padded = "\r" + line;
+      if (line.size() < s->shown) padded.append(s->shown - line.size(), ' ');
+      std::fputs(padded.c_str(), stderr);
+      std::fflush(stderr);
+      s->shown = line.size();
+    }
+    if (s->shown > 0) {
+      std::fputs(("\r" + std::string(s->shown, ' ') + "\r").c_str(), stderr);
+      std::fflush(stderr);
+    }
+  });
+}
+
+Progress::~Progress() {
+  if (state_ == nullptr) return;
+  {
+    const std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->stop = true;
+  }
+  state_->wake.notify_one();
+  state_->drawer.join();
+  delete state_;
+}
+
+void Progress::Count(std::uint64_t done) {
+  if (state_ != nullptr) state_->done.store(done, std::memory_order_relaxed);
+}
+
+std::string Progress::Line(const std::string& what, std::uint64_t done,
+                           std::chrono::steady_clock::duration elapsed) {
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
+  if (seconds < 1) return "";
+  std::string line = "halvexfs: " + what + ": ";
+  if (done > 0) line += std::to_string(done) + " so far, ";
+  return line + std::to_string(seconds) + " s";
+}
+
+}  // namespace halvexfs
