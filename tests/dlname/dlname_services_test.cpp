@@ -12,6 +12,7 @@
 #include "platform/XEBEnvironmentSeam.h"
 #include "platform/XEBFileSystemSeam.h"
 #include "platform/XEBIFmuFileAccessAdminSettingAtt.h"
+#include "support/FixedEnvironment.h"
 
 namespace {
 
@@ -26,19 +27,7 @@ std::vector<std::string> Items(const XEBListValXEBUnicodeString& list) {
   return items;
 }
 
-// An environment holding only the variables a test gives it.
-class FixedEnvironment : public xeb::EnvironmentWrapper {
- public:
-  explicit FixedEnvironment(std::map<std::string, std::string> values)
-      : EnvironmentWrapper(xeb::Default<xeb::Environment>()), values_(std::move(values)) {}
-  const char* GetEnv(const char* name) override {
-    const auto it = values_.find(name);
-    return it == values_.end() ? nullptr : it->second.c_str();
-  }
-
- private:
-  std::map<std::string, std::string> values_;
-};
+using hfs_test::FixedEnvironment;
 
 // A file system on which every status query finds a regular file.
 class EverythingIsAFile : public xeb::FileSystemWrapper {

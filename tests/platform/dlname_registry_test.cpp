@@ -21,6 +21,7 @@
 #include "platform/XEBFileSystem.h"
 #include "platform/XEBMemory.h"
 #include "support/CountingMemory.h"
+#include "support/FixedEnvironment.h"
 #include "support/ScopedTempDir.h"
 
 namespace {
@@ -326,19 +327,7 @@ TEST(DLNameDefinitionsTest, ARegistryLoadsItsFileOnceThenAddsRuntimeNames) {
   EXPECT_TRUE(missing.Problems().empty());
 }
 
-// An environment holding only the variables a test gives it.
-class FixedEnvironment : public xeb::EnvironmentWrapper {
- public:
-  explicit FixedEnvironment(std::map<std::string, std::string> values)
-      : EnvironmentWrapper(xeb::Default<xeb::Environment>()), values_(std::move(values)) {}
-  const char* GetEnv(const char* name) override {
-    const auto it = values_.find(name);
-    return it == values_.end() ? nullptr : it->second.c_str();
-  }
-
- private:
-  std::map<std::string, std::string> values_;
-};
+using hfs_test::FixedEnvironment;
 
 TEST(DLNameDefinitionsTest, TheFileIsInTheSettingsFolderUnlessTheVariableNamesOne) {
   struct Row {
