@@ -317,14 +317,36 @@ class HFS_API HalvexFileServices {
   static HRESULT _createFolders(XEBUnicodeString& folder);
 };
 
-// The user's exchange-space and team-work-space lists in the preference store.
+// The user's exchange-space and team-work-space lists in the preference
+// repository "PLMWgp" (platform/XEBSysPreferenceRepository.h), each with its
+// count ("ExchangeSpace"/"ExchangeSpaceCount", "TeamWorkSpace"/
+// "TeamWorkSpaceCount"), and the export folder both share ("ExportFolder").
 class HFS_API HalvexPreferenceFileServices {
  public:
+  // Reads the list of mode (ExchangeSpaceMode or TeamWorkSpaceMode) and the
+  // export folder. Gives the count read's result (S_OK from the platform's
+  // store) when a count above 0 is stored: folders is then set to a new
+  // array of count pointers (new[]), each to a new string (new), which
+  // become the caller's: delete each string, then delete[] the array. An
+  // entry the repository does not hold stays empty; the export folder keeps
+  // its value when none is stored. E_FAIL, with folders, count and
+  // export_folder untouched, when there is no repository, the mode is
+  // another value, or no count above 0 is stored.
   static HRESULT ReadPreferenceFile(ExchangeModeType mode, XEBUnicodeString**& folders, int& count,
                                     XEBUnicodeString& export_folder);
+  // Writes folders (not changed) as the list of mode with its count, and
+  // export_folder for every mode value (another mode writes the folder
+  // alone), then has the repository committed in one transaction. E_FAIL,
+  // writing nothing, for an empty list or when there is no repository.
+  // Otherwise every write and the commit are made; S_OK when all of them
+  // succeeded, E_FAIL when one failed (the list was not kept as given).
+  //   ExchangeSpaceMode, {"/srv/a", "/srv/b"}, "/x" => S_OK, then
+  //   ReadPreferenceFile(ExchangeSpaceMode, ...) gives "/srv/a", "/srv/b", "/x"
   static HRESULT SaveToPreferenceFile(ExchangeModeType mode, XEBListValXEBUnicodeString& folders,
                                       XEBUnicodeString& export_folder);
 
+  // The classes hold nothing: assignment copies nothing.
   HalvexPreferenceFileServices& operator=(const HalvexPreferenceFileServices&);
+  // As the copy assignment.
   HalvexPreferenceFileServices& operator=(HalvexPreferenceFileServices&&);
 };

@@ -341,6 +341,30 @@ HFS_API hfs_result hfs_set_dlname_for_path(const char *dlname, size_t dlname_siz
 // registration failed). HFS_E_FAIL when XEBReport is unset or empty.
 HFS_API hfs_result hfs_set_report_location_dlname(char **dlname, size_t *dlname_size);
 
+// ---- Exchange preferences ------------------------------------------------
+
+// C++: HalvexPreferenceFileServices::ReadPreferenceFile
+// The list of mode (1: exchange spaces, 2: team-work spaces) from the
+// preference store, in a new list in *folders (free it with hfs_list_free),
+// and the export folder. The count read's result (HFS_S_OK) when a count
+// above 0 is stored, an entry the store does not hold coming back empty;
+// HFS_E_FAIL for another mode, no store, or no list saved (*folders is then
+// an empty list and export_folder the empty text).
+//   after saving {"a", "b"} and "/x" in mode 1 => HFS_S_OK, {"a", "b"}, "/x"
+HFS_API hfs_result hfs_read_preference_file(int32_t mode, hfs_list **folders,
+                                            char **export_folder, size_t *export_folder_size);
+
+// C++: HalvexPreferenceFileServices::SaveToPreferenceFile
+// Saves folders as the list of mode with its count and export_folder as the
+// export folder of both lists (for any other mode, the folder alone), in one
+// commit. HFS_E_FAIL, writing nothing, for an empty list or no store;
+// otherwise HFS_S_OK, even when the store did not keep the values (read them
+// back to know). NULL folders is HFS_E_POINTER.
+//   mode 1, {"a", "b"}, "/x" => HFS_S_OK
+HFS_API hfs_result hfs_save_to_preference_file(int32_t mode, const hfs_list *folders,
+                                               const char *export_folder,
+                                               size_t export_folder_size);
+
 #ifdef __cplusplus
 }
 #endif

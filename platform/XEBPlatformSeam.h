@@ -9,4 +9,5 @@
 #include "platform/XEBFileSystemSeam.h"
 #include "platform/XEBIdentifiersSeam.h"
 #include "platform/XEBMemorySeam.h"
+#include "platform/XEBPreferenceSeam.h"
 #include "platform/XEBSeam.h"

@@ -19,18 +19,75 @@ if [[ $want == test ]]; then
   packages+=(python3-pytest)  # the Python module's tests
   packages+=(doxygen help2man python3)  # the reference manual, the tool's manual page
 fi
+packages+=(libsqlite3-dev)  # the preference store on Linux
+if [[ $want == test ]]; then
+  packages+=(sqlite3)  # the tests read a saved store with the sqlite3 tool
+  packages+=(tcl dpkg-dev)  # SQLite's one-file source for the Windows build is generated from Debian's source package
+fi
+
+# The Windows build compiles SQLite from Debian's sqlite3 source package, so
+# apt needs a deb-src entry for the configured suite: each deb stanza of that
+# suite is copied as a deb-src stanza (same URIs, suites, components, key).
+need_sources() {
+  [[ $want == test ]] || return 1
+  local suite
+  suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+  [[ -n $suite ]] || return 1
+  grep -rqsE "^(Types:.*deb-src|deb-src )" /etc/apt/sources.list /etc/apt/sources.list.d/ && return 1
+  return 0
+}
+add_sources() {
+  local suite out=/etc/apt/sources.list.d/halvex-deb-src.sources
+  suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  : >"$out.new"
+  local f
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [[ -f $f ]] || continue
+    # deb822 stanzas, separated by blank lines: keep those of the suite.
+    awk -v suite="$suite" '
+      function flush() {
+        if (stanza != "" && types ~ /(^| )deb( |$)/ && suites ~ ("(^| )" suite "(-[a-z]+)?( |$)"))
+          printf "%s\n", stanza >> out
+        stanza = ""; types = ""; suites = ""
+      }
+      /^[ \t]*$/ { flush(); next }
+      /^#/ { next }
+      /^Types:/ { types = $0; sub(/^Types:[ \t]*/, "", types); stanza = stanza "Types: deb-src\n"; next }
+      /^Suites:/ { suites = $0; sub(/^Suites:[ \t]*/, "", suites) }
+      { stanza = stanza $0 "\n" }
+      END { flush() }' out="$out.new" "$f"
+  done
+  if [[ -s $out.new ]]; then mv "$out.new" "$out"; else rm -f "$out.new"; fi
+  # One-line entries: "deb [options] URI suite components".
+  local list=/etc/apt/sources.list.d/halvex-deb-src.list
+  if [[ -f /etc/apt/sources.list ]]; then
+    awk -v suite="$suite" '$1 == "deb" && $0 ~ (" " suite "(-[a-z]+)? ") { $1 = "deb-src"; print }' \
+      /etc/apt/sources.list >"$list.new"
+    if [[ -s $list.new ]]; then mv "$list.new" "$list"; else rm -f "$list.new"; fi
+  fi
+}
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+sources=0
+need_sources && sources=1
+[[ ${#missing[@]} -eq 0 && $sources -eq 0 ]] && exit 0
 
-echo "Installing: ${missing[*]}"
 if [[ $(id -u) -ne 0 ]]; then
-  echo "error: these packages are missing and installing them needs root: ${missing[*]}" >&2
+  [[ $sources -eq 1 ]] && echo "error: apt has no deb-src entry, and adding one needs root" >&2
+  [[ ${#missing[@]} -gt 0 ]] &&
+    echo "error: these packages are missing and installing them needs root: ${missing[*]}" >&2
   exit 2
 fi
 export DEBIAN_FRONTEND=noninteractive
+if [[ $sources -eq 1 ]]; then
+  echo "Adding deb-src entries for the system's suite"
+  add_sources
+fi
 apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [[ ${#missing[@]} -gt 0 ]]; then
+  echo "Installing: ${missing[*]}"
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

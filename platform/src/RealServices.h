@@ -3,6 +3,9 @@
 // each operating system's folder (linux/, windows/) holds the rest.
 #pragma once
 
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "PathRules.h"
@@ -74,6 +77,22 @@ class RealMemory final : public Memory {
 class RealComponents final : public Components {
  public:
   HRESULT InstantiateComponent(const char* name, const XEBIID& iid, void** object) override;
+};
+
+// Portable (PreferenceStore.cpp): every repository in one SQLite store in the
+// settings folder, one object per name for the life of the process.
+class SqliteRepository;
+class RealPreferenceStore final : public PreferenceStore {
+ public:
+  RealPreferenceStore();
+  ~RealPreferenceStore() override;
+  XEBSysPreferenceRepository* GetRepository(const char* name, std::string& why) override;
+  HRESULT StorePath(XEBUnicodeString& path) override;
+  HRESULT CheckStore(std::string& finding) override;
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, std::unique_ptr<SqliteRepository>, std::less<>> repositories_;
 };
 
 // Per operating system: the folder of the platform library itself, as narrow

@@ -27,6 +27,7 @@ template <> struct RealImplementation<Identifiers> { using type = RealIdentifier
 template <> struct RealImplementation<Memory> { using type = RealMemory; };
 template <> struct RealImplementation<DLNameRegistry> { using type = LocalDLNameRegistry; };
 template <> struct RealImplementation<Components> { using type = RealComponents; };
+template <> struct RealImplementation<PreferenceStore> { using type = RealPreferenceStore; };
 
 }  // namespace
 
@@ -57,6 +58,7 @@ template class ServiceSlot<Identifiers>;
 template class ServiceSlot<Memory>;
 template class ServiceSlot<DLNameRegistry>;
 template class ServiceSlot<Components>;
+template class ServiceSlot<PreferenceStore>;
 
 FileSystem::~FileSystem() = default;
 Environment::~Environment() = default;
@@ -64,5 +66,6 @@ Clock::~Clock() = default;
 Catalog::~Catalog() = default;
 Identifiers::~Identifiers() = default;
 Memory::~Memory() = default;
+PreferenceStore::~PreferenceStore() = default;
 
 }  // namespace xeb

@@ -550,4 +550,54 @@ hfs_result hfs_set_report_location_dlname(char** dlname, size_t* dlname_size) {
   });
 }
 
+// ---- Exchange preferences --------------------------------------------------
+
+hfs_result hfs_read_preference_file(int32_t mode, hfs_list** folders, char** export_folder,
+                                    size_t* export_folder_size) {
+  return Guarded([&]() -> HRESULT {
+    if (folders != nullptr) *folders = nullptr;
+    const TextOut folder_out(export_folder, export_folder_size);
+    if (folders == nullptr || !folder_out.Usable()) return HFS_E_POINTER;
+    auto found = std::make_unique<hfs_list>();
+    XEBUnicodeString** array = nullptr;
+    int count = 0;
+    XEBUnicodeString folder;
+    const HRESULT hr = HalvexPreferenceFileServices::ReadPreferenceFile(
+        static_cast<ExchangeModeType>(mode), array, count, folder);
+    if (array != nullptr) {
+      // The array and its strings are ours: each string is released as soon
+      // as it is copied, the rest and the array on any way out.
+      int taken = 0;
+      const auto release = [&] {
+        for (int i = taken; i < count; ++i) delete array[i];
+        delete[] array;
+      };
+      try {
+        for (; taken < count; ++taken) {
+          found->items.Append(std::move(*array[taken]));
+          delete array[taken];
+        }
+      } catch (...) {
+        release();
+        throw;
+      }
+      release();
+    }
+    *folders = found.release();
+    return Answer(hr, folder_out.Give(folder));
+  });
+}
+
+hfs_result hfs_save_to_preference_file(int32_t mode, const hfs_list* folders,
+                                       const char* export_folder, size_t export_folder_size) {
+  return Guarded([&]() -> HRESULT {
+    XEBUnicodeString folder;
+    if (folders == nullptr || !TextIn(export_folder, export_folder_size, folder)) {
+      return HFS_E_POINTER;
+    }
+    return HalvexPreferenceFileServices::SaveToPreferenceFile(
+        static_cast<ExchangeModeType>(mode), const_cast<hfs_list*>(folders)->items, folder);
+  });
+}
+
 }  // extern "C"

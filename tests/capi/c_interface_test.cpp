@@ -11,6 +11,8 @@
 #include "HalvexFileServicesC.h"
 #include "files/FilesTestSupport.h"
 #include "platform/XEBPlatformSeam.h"
+#include "support/ScopedTempDir.h"
+#include "support/SettingsAt.h"
 
 namespace {
 
@@ -443,6 +445,37 @@ TEST(CInterfaceDLName, ServicesCodesAndTextsComeThroughUnchanged) {
   EXPECT_EQ(hfs_get_dlname_setting_activation_status(nullptr), HFS_E_POINTER);
   EXPECT_EQ(hfs_get_dlname_setting_activation_status(&active), HFS_S_OK);
   EXPECT_TRUE(active == 0 || active == 1);
+}
+
+// The preference services through C: the list comes out as a list handle,
+// the folder as a text, both also when nothing is saved.
+TEST(CInterfacePreferences, ASavedListComesBackAsAListAndAText) {
+  hfs_test::ScopedTempDir dir;
+  hfs_test::SettingsAt settings(dir.path().string());
+  xeb::ScopedService<xeb::Environment> installed(settings);
+
+  hfs_list* none = nullptr;
+  char* folder = nullptr;
+  std::size_t size = 0;
+  EXPECT_EQ(hfs_read_preference_file(1, &none, &folder, &size), HFS_E_FAIL);
+  EXPECT_EQ(Items(none), std::vector<std::string>{});
+  EXPECT_EQ(Take(folder, size), "");
+  hfs_list_free(none);
+
+  hfs_list* list = nullptr;
+  ASSERT_EQ(hfs_list_create(&list), HFS_S_OK);
+  hfs_list_append(list, "/srv/a", HFS_NTS);
+  hfs_list_append(list, "/srv/\xc3\xa9t\xc3\xa9", HFS_NTS);
+  EXPECT_EQ(hfs_save_to_preference_file(1, list, "/x", HFS_NTS), HFS_S_OK);
+  EXPECT_EQ(hfs_save_to_preference_file(1, nullptr, "/x", HFS_NTS), HFS_E_POINTER);
+  hfs_list_free(list);
+
+  hfs_list* read = nullptr;
+  EXPECT_EQ(hfs_read_preference_file(1, &read, &folder, &size), HFS_S_OK);
+  EXPECT_EQ(Items(read), (std::vector<std::string>{"/srv/a", "/srv/\xc3\xa9t\xc3\xa9"}));
+  EXPECT_EQ(Take(folder, size), "/x");
+  hfs_list_free(read);
+  EXPECT_EQ(hfs_read_preference_file(1, nullptr, &folder, &size), HFS_E_POINTER);
 }
 
 }  // namespace

@@ -17,10 +17,7 @@ cmake_policy(VERSION 3.25)
 # commit that adds its C function.
 set(pending
   # Message bus.
-  HalvexFileServices::StreamString
-  # Exchange preferences.
-  HalvexPreferenceFileServices::ReadPreferenceFile
-  HalvexPreferenceFileServices::SaveToPreferenceFile)
+  HalvexFileServices::StreamString)
 
 set(problems)
 macro(problem text)

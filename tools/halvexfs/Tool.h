@@ -204,5 +204,6 @@ void AddNameCommands(CLI::App& app, Tool& tool);
 void AddFileCommands(CLI::App& app, Tool& tool);
 void AddListCommands(CLI::App& app, Tool& tool);
 void AddDLNameCommands(CLI::App& app, Tool& tool);
+void AddPrefsCommands(CLI::App& app, Tool& tool);
 
 }  // namespace halvexfs

@@ -120,6 +120,7 @@ int main(int argc, char** argv) {
   halvexfs::AddFileCommands(app, tool);
   halvexfs::AddListCommands(app, tool);
   halvexfs::AddDLNameCommands(app, tool);
+  halvexfs::AddPrefsCommands(app, tool);
 
   for (CLI::App* group : app.get_subcommands({})) {
     group->fallthrough();

@@ -1,0 +1,628 @@
+// Preference repositories kept in one SQLite database in the settings folder.
+//
+// The store's schema (application_id 0x48665072, user_version 1):
+//
+//   preference(repository TEXT, key TEXT, position INTEGER >= 0, value)
+//   primary key (repository, key, position), without rowid
+//
+// A key's values are its rows, position 0 first. An integer is an INTEGER; a
+// string is TEXT (UTF-8) when its units are well-formed UTF-16, and otherwise
+// a BLOB of its UTF-16 units, little-endian, so that a lone surrogate (the
+// escaped byte of a file name that is not UTF-8) comes back as it went in.
+//
+// Safety: every key and value is bound as a parameter; the store is opened
+// without following a link, checked through before anything is written
+// (header, quick_check, application id, schema version), and a new store is
+// made beside its final name and moved there whole, so a crash while making
+// it never leaves an empty file in its place. Journal: WAL, synchronous=FULL.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "RealServices.h"
+#include "StoreFile.h"
+#include "Utf.h"
+#include "platform/XEBPreferenceSeam.h"
+#include "platform/XEBSettings.h"
+
+namespace xeb {
+namespace {
+
+constexpr char kStoreFileName[] = "preferences.db";
+constexpr int kApplicationId = 0x48665072;
+constexpr int kSchemaVersion = 1;
+constexpr int kBusyTimeoutMs = 10000;
+constexpr std::size_t kHeaderSize = 100;
+
+constexpr char kCreateSchema[] =
+    "PRAGMA application_id = 1214664818;"  // kApplicationId
+    "PRAGMA user_version = 1;"
+    "CREATE TABLE preference ("
+    "  repository TEXT NOT NULL,"
+    "  key TEXT NOT NULL,"
+    "  position INTEGER NOT NULL CHECK (position >= 0),"
+    "  value NOT NULL,"
+    "  PRIMARY KEY (repository, key, position)"
+    ") WITHOUT ROWID;";
+static_assert(kApplicationId == 1214664818);
+
+constexpr char kSelect[] =
+    "SELECT value FROM preference"
+    " WHERE repository = ?1 AND key = ?2 AND position < ?3 ORDER BY position";
+constexpr char kDelete[] = "DELETE FROM preference WHERE repository = ?1 AND key = ?2";
+constexpr char kInsert[] =
+    "INSERT INTO preference (repository, key, position, value) VALUES (?1, ?2, ?3, ?4)";
+
+// The values of one key.
+struct Values {
+  bool integers = false;
+  std::vector<int> numbers;
+  std::vector<std::u16string> texts;
+};
+
+bool IsWellFormed(std::u16string_view units) {
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const char16_t u = units[i];
+    if (u >= 0xD800 && u <= 0xDBFF) {
+      if (i + 1 == units.size() || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF) return false;
+      ++i;
+    } else if (u >= 0xDC00 && u <= 0xDFFF) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Binds a string as TEXT, or as a BLOB of its units when they are not
+// well-formed; scratch holds the bytes until the statement has run.
+int BindString(sqlite3_stmt* statement, int index, const std::u16string& units,
+               std::string& scratch) {
+  if (IsWellFormed(units)) {
+    scratch.resize(units.size() * 3 + 1);
+    scratch.resize(utf::EncodeStrictUtf8(units, scratch.data()));
+    return sqlite3_bind_text64(statement, index, scratch.data(), scratch.size(), SQLITE_STATIC,
+                               SQLITE_UTF8);
+  }
+  scratch.clear();
+  for (const char16_t u : units) {
+    scratch.push_back(static_cast<char>(u & 0xFF));
+    scratch.push_back(static_cast<char>(u >> 8));
+  }
+  return sqlite3_bind_blob64(statement, index, scratch.data(), scratch.size(), SQLITE_STATIC);
+}
+
+// The string of a column of type TEXT or BLOB; false for a BLOB of an odd
+// length.
+bool ColumnString(sqlite3_stmt* statement, int column, int type, std::u16string& units) {
+  units.clear();
+  if (type == SQLITE_TEXT) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    const int size = sqlite3_column_bytes(statement, column);
+    if (text != nullptr)
+      utf::AppendNarrow(std::string_view(text, static_cast<std::size_t>(size)), units);
+    return true;
+  }
+  const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(statement, column));
+  const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
+  if (size % 2 != 0) return false;
+  for (std::size_t i = 0; i < size; i += 2) {
+    units.push_back(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
+  }
+  return true;
+}
+
+// One prepared statement, reset after each use.
+class Statement {
+ public:
+  Statement() = default;
+  ~Statement() { sqlite3_finalize(statement_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  bool Prepare(sqlite3* db, const char* sql) {
+    return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement_, nullptr) ==
+           SQLITE_OK;
+  }
+  sqlite3_stmt* get() const { return statement_; }
+  // Every use binds every parameter, so the bindings are left as they are.
+  void Done() { sqlite3_reset(statement_); }
+
+ private:
+  sqlite3_stmt* statement_ = nullptr;
+};
+
+// Runs sql that returns one row of one integer.
+bool QueryInteger(sqlite3* db, const char* sql, std::int64_t& value) {
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) return false;
+  const bool found = sqlite3_step(statement) == SQLITE_ROW;
+  if (found) value = sqlite3_column_int64(statement, 0);
+  sqlite3_finalize(statement);
+  return found;
+}
+
+bool QueryText(sqlite3* db, const char* sql, std::string& value) {
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) return false;
+  const bool found = sqlite3_step(statement) == SQLITE_ROW;
+  if (found) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    value = text != nullptr ? text : "";
+  }
+  sqlite3_finalize(statement);
+  return found;
+}
+
+// What an SQLite failure on the store means, in words.
+std::string SqliteTrouble(sqlite3* db, int code) {
+  switch (code & 0xFF) {
+    case SQLITE_NOTADB:
+      return "is not an SQLite database";
+    case SQLITE_CORRUPT:
+      return "is damaged (" + std::string(sqlite3_errmsg(db)) + ")";
+    default:
+      return std::string("cannot be read (") +
+             (db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code)) + ")";
+  }
+}
+
+// The store file's path: the settings folder (made when create is true) and
+// the file's name.
+HRESULT StoreFilePath(bool create, std::string& path) {
+  XEBUnicodeString folder;
+  const HRESULT hr = XEBGetSettingsDirectory(folder, create);
+  if (FAILED(hr)) return hr;
+  std::u16string units = folder.Utf16();
+  if (units.find(u'\0') != std::u16string::npos) return E_INVALIDARG;  // never handed to the system
+  if (units.empty() || !IsNativeSeparator(units.back())) units.push_back(kNativeSeparator);
+  path = XEBUnicodeString::FromUtf16(units).ConvertToChar();
+  path += kStoreFileName;
+  return S_OK;
+}
+
+// Why the file at path is no store to open, from what stands there and from
+// its header; empty when it may be one.
+std::string FileTrouble(const store::FileFacts& facts) {
+  switch (facts.kind) {
+    case store::FileKind::kMissing:
+      return "does not exist";
+    case store::FileKind::kLink:
+      return "is a symbolic link; the store is never opened through a link";
+    case store::FileKind::kFolder:
+      return "is a folder, not a preference store";
+    case store::FileKind::kOther:
+      return "is not a regular file";
+    case store::FileKind::kUnreadable:
+      return "cannot be read (" + facts.error + ")";
+    case store::FileKind::kRegular:
+      break;
+  }
+  if (facts.size == 0) return "is empty, not a preference store";
+  static constexpr char kMagic[] = "SQLite format 3";  // and its NUL
+  if (facts.head.size() < kHeaderSize ||
+      std::memcmp(facts.head.data(), kMagic, sizeof kMagic) != 0) {
+    return "is not an SQLite database";
+  }
+  const unsigned page_field = (unsigned{static_cast<unsigned char>(facts.head[16])} << 8) |
+                              unsigned{static_cast<unsigned char>(facts.head[17])};
+  const unsigned page = page_field == 1 ? 65536U : page_field;
+  if (page < 512 || (page & (page - 1)) != 0) {
+    return "is damaged (its header gives the page size " + std::to_string(page_field) + ")";
+  }
+  if (facts.size % page != 0) {
+    return "is truncated (" + std::to_string(facts.size) + " bytes is not a whole number of " +
+           std::to_string(page) + "-byte pages)";
+  }
+  // The page count of the header holds when its change counter (bytes 24 to
+  // 27) matches the one it was written with (92 to 95); the file then has at
+  // least that many pages, the write-ahead log holding only later changes.
+  const auto word = [&](std::size_t at) {
+    return (std::uint32_t{static_cast<unsigned char>(facts.head[at])} << 24) |
+           (std::uint32_t{static_cast<unsigned char>(facts.head[at + 1])} << 16) |
+           (std::uint32_t{static_cast<unsigned char>(facts.head[at + 2])} << 8) |
+           std::uint32_t{static_cast<unsigned char>(facts.head[at + 3])};
+  };
+  const std::uint64_t pages = word(28);
+  if (word(24) == word(92) && pages * page > facts.size) {
+    return "is truncated (" + std::to_string(facts.size) + " bytes, where its header gives " +
+           std::to_string(pages) + " pages of " + std::to_string(page) + " bytes)";
+  }
+  return {};
+}
+
+// Checks an open store through before anything is written to it; empty when
+// it is sound.
+std::string DatabaseTrouble(sqlite3* db) {
+  sqlite3_stmt* statement = nullptr;
+  int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &statement, nullptr);
+  if (rc != SQLITE_OK) return SqliteTrouble(db, rc);
+  std::string first;
+  int rows = 0;
+  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    if (rows++ == 0) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+      first = text != nullptr ? text : "";
+    }
+  }
+  sqlite3_finalize(statement);
+  if (rc != SQLITE_DONE) return SqliteTrouble(db, rc);
+  if (rows != 1 || first != "ok") return "is damaged (" + first + ")";
+
+  std::int64_t id = 0;
+  std::int64_t version = 0;
+  if (!QueryInteger(db, "PRAGMA application_id", id) ||
+      !QueryInteger(db, "PRAGMA user_version", version)) {
+    return SqliteTrouble(db, sqlite3_errcode(db));
+  }
+  if (id != kApplicationId) {
+    return "is an SQLite database of another program (application id " + std::to_string(id) + ")";
+  }
+  if (version != kSchemaVersion) {
+    return "has the schema version " + std::to_string(version) + ", where this program knows " +
+           std::to_string(kSchemaVersion);
+  }
+  std::string table;
+  if (!QueryText(db, "SELECT type FROM sqlite_schema WHERE name = 'preference'", table) ||
+      table != "table") {
+    return "is damaged (it holds no preference table)";
+  }
+  return {};
+}
+
+// Opens the store at path and checks it, or tells why in why.
+sqlite3* OpenStore(const std::string& path, bool read_only, std::string& why) {
+  const store::FileFacts facts = store::Inspect(path, kHeaderSize);
+  why = FileTrouble(facts);
+  if (!why.empty()) return nullptr;
+  sqlite3* db = nullptr;
+  const int flags = (read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
+                    SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX;
+  int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    why = DatabaseTrouble(db);
+    if (why.empty() && !read_only) {
+      std::string mode;
+      if (!QueryText(db, "PRAGMA journal_mode = WAL", mode) || mode != "wal") {
+        why = "cannot be switched to write-ahead logging (" + std::string(sqlite3_errmsg(db)) + ")";
+      } else if (sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr) !=
+                 SQLITE_OK) {
+        why = SqliteTrouble(db, sqlite3_errcode(db));
+      }
+    }
+    if (why.empty()) return db;
+  } else {
+    why = SqliteTrouble(db, rc);
+  }
+  sqlite3_close_v2(db);
+  return nullptr;
+}
+
+std::string Hex(const std::uint8_t* bytes, std::size_t count) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) {
+    text.push_back(kDigits[bytes[i] >> 4]);
+    text.push_back(kDigits[bytes[i] & 0xF]);
+  }
+  return text;
+}
+
+// Makes a new, empty store at path: built under a name of its own beside it
+// and moved there whole. True when a store stands at path afterwards (this
+// one, or one another process made meanwhile).
+bool CreateStore(const std::string& path, std::string& why) {
+  std::uint8_t random[16];
+  if (!Current<Identifiers>().RandomBytes(random)) {
+    why = "no random name for the new store";
+    return false;
+  }
+  const std::string temp = path + ".new-" + Hex(random, 8);
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(
+      temp.c_str(), &db,
+      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX,
+      nullptr);
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_exec(db,
+                      "PRAGMA synchronous = FULL;"
+                      "PRAGMA journal_mode = WAL;",
+                      nullptr, nullptr, nullptr);
+  }
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, kCreateSchema, nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+  }
+  if (rc != SQLITE_OK) {
+    why = "cannot be made (" +
+          std::string(db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) + ")";
+  }
+  if (sqlite3_close(db) != SQLITE_OK && rc == SQLITE_OK) {
+    rc = SQLITE_ERROR;
+    why = "cannot be made (closing the new store failed)";
+  }
+  if (rc != SQLITE_OK) {
+    store::RemoveFile(temp);
+    store::RemoveFile(temp + "-wal");
+    store::RemoveFile(temp + "-shm");
+    return false;
+  }
+  bool taken = false;
+  std::string trouble;
+  if (store::Publish(temp, path, taken, trouble)) return true;
+  store::RemoveFile(temp);
+  if (taken) return true;
+  why = "cannot be made (" + trouble + ")";
+  return false;
+}
+
+}  // namespace
+
+// One repository on its own connection to the store.
+class SqliteRepository final : public XEBSysPreferenceRepository {
+ public:
+  SqliteRepository(std::string name, sqlite3* db) : name_(std::move(name)), db_(db) {}
+  // The statements are finalised after the body; close_v2 waits for them.
+  ~SqliteRepository() override { sqlite3_close_v2(db_); }
+  SqliteRepository(const SqliteRepository&) = delete;
+  SqliteRepository& operator=(const SqliteRepository&) = delete;
+
+  bool Prepare() {
+    return select_.Prepare(db_, kSelect) && delete_.Prepare(db_, kDelete) &&
+           insert_.Prepare(db_, kInsert) && begin_.Prepare(db_, "BEGIN IMMEDIATE") &&
+           commit_.Prepare(db_, "COMMIT") && rollback_.Prepare(db_, "ROLLBACK");
+  }
+
+  int ReadPreference(const char* key, int* values, int count) override {
+    if (!ValidKey(key) || values == nullptr || count < 1) return E_INVALIDARG;
+    Values found;
+    const HRESULT hr = Load(key, count, found);
+    if (FAILED(hr)) return hr;
+    if (!found.integers) return E_FAIL;
+    const std::size_t filled = std::min(found.numbers.size(), static_cast<std::size_t>(count));
+    for (std::size_t i = 0; i < filled; ++i) values[i] = found.numbers[i];
+    return filled == static_cast<std::size_t>(count) ? S_OK : S_FALSE;
+  }
+
+  int ReadPreference(const char* key, XEBUnicodeString** strings, int count) override {
+    if (!ValidKey(key) || strings == nullptr || count < 1) return E_INVALIDARG;
+    Values found;
+    const HRESULT hr = Load(key, count, found);
+    if (FAILED(hr)) return hr;
+    if (found.integers) return E_FAIL;
+    const std::size_t filled = std::min(found.texts.size(), static_cast<std::size_t>(count));
+    for (std::size_t i = 0; i < filled; ++i) {
+      if (strings[i] != nullptr)
+        *strings[i] = XEBUnicodeString::FromUtf16(std::move(found.texts[i]));
+    }
+    return filled == static_cast<std::size_t>(count) ? S_OK : S_FALSE;
+  }
+
+  int ReadPreference(const char* key, XEBUnicodeString* value) override {
+    if (value == nullptr) return E_INVALIDARG;
+    XEBUnicodeString* one[] = {value};
+    return ReadPreference(key, one, 1);
+  }
+
+  int WritePreference(const char* key, const int* values, int count) override {
+    if (!ValidKey(key) || values == nullptr || count < 1) return E_INVALIDARG;
+    Values written;
+    written.integers = true;
+    written.numbers.assign(values, values + count);
+    return Keep(key, std::move(written));
+  }
+
+  int WritePreference(const char* key, const XEBUnicodeString* const* strings, int count) override {
+    if (!ValidKey(key) || strings == nullptr || count < 1) return E_INVALIDARG;
+    Values written;
+    written.texts.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      written.texts.push_back(strings[i] != nullptr ? strings[i]->Utf16() : std::u16string());
+    }
+    return Keep(key, std::move(written));
+  }
+
+  int WritePreference(const char* key, const XEBUnicodeString* value) override {
+    if (value == nullptr) return E_INVALIDARG;
+    const XEBUnicodeString* one[] = {value};
+    return WritePreference(key, one, 1);
+  }
+
+  HRESULT SaveRepository(const char* name) override {
+    if (name != nullptr && name_ != name) return E_INVALIDARG;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (pending_.empty()) return S_OK;
+    if (!Step(begin_)) return E_FAIL;
+    bool ok = true;
+    for (auto entry = pending_.begin(); ok && entry != pending_.end(); ++entry) {
+      ok = Replace(entry->first, entry->second);
+    }
+    if (ok) ok = Step(commit_);
+    if (!ok) {
+      if (sqlite3_get_autocommit(db_) == 0) Step(rollback_);
+      return E_FAIL;
+    }
+    pending_.clear();
+    return S_OK;
+  }
+
+ private:
+  static bool ValidKey(const char* key) { return key != nullptr && *key != '\0'; }
+
+  int Keep(const char* key, Values values) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pending_[key] = std::move(values);
+    return S_OK;
+  }
+
+  // Runs a statement without results to its end.
+  bool Step(Statement& statement) {
+    const int rc = sqlite3_step(statement.get());
+    statement.Done();
+    return rc == SQLITE_DONE;
+  }
+
+  // The first limit values of key: the unsaved ones, else the store's.
+  HRESULT Load(const char* key, int limit, Values& out) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (const auto waiting = pending_.find(key); waiting != pending_.end()) {
+      out = waiting->second;
+      return S_OK;
+    }
+    sqlite3_stmt* statement = select_.get();
+    sqlite3_bind_text64(statement, 1, name_.data(), name_.size(), SQLITE_STATIC, SQLITE_UTF8);
+    sqlite3_bind_text64(statement, 2, key, std::strlen(key), SQLITE_STATIC, SQLITE_UTF8);
+    sqlite3_bind_int(statement, 3, limit);
+    int rc = SQLITE_DONE;
+    int rows = 0;
+    bool ok = true;
+    // The primary key keeps positions apart and this code writes them from 0
+    // without a gap, so the rows in order are the values in order.
+    while (ok && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
+      const int type = sqlite3_column_type(statement, 0);
+      const bool integer = type == SQLITE_INTEGER;
+      if (rows++ == 0) {
+        out.integers = integer;
+        if (!integer) out.texts.reserve(static_cast<std::size_t>(std::min(limit, 4096)));
+      }
+      ok = integer == out.integers && (integer || type == SQLITE_TEXT || type == SQLITE_BLOB);
+      if (ok && integer) {
+        const std::int64_t number = sqlite3_column_int64(statement, 0);
+        ok = number >= INT32_MIN && number <= INT32_MAX;
+        out.numbers.push_back(static_cast<int>(number));
+      } else if (ok) {
+        out.texts.emplace_back();
+        ok = ColumnString(statement, 0, type, out.texts.back());
+      }
+    }
+    select_.Done();
+    if (!ok || rc != SQLITE_DONE || rows == 0) return E_FAIL;
+    return S_OK;
+  }
+
+  // Replaces the store's rows of key by values, inside the open transaction.
+  bool Replace(const std::string& key, const Values& values) {
+    sqlite3_stmt* remove = delete_.get();
+    sqlite3_bind_text64(remove, 1, name_.data(), name_.size(), SQLITE_STATIC, SQLITE_UTF8);
+    sqlite3_bind_text64(remove, 2, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+    if (!Step(delete_)) return false;
+    const std::size_t count = values.integers ? values.numbers.size() : values.texts.size();
+    sqlite3_stmt* insert = insert_.get();
+    for (std::size_t i = 0; i < count; ++i) {
+      sqlite3_bind_text64(insert, 1, name_.data(), name_.size(), SQLITE_STATIC, SQLITE_UTF8);
+      sqlite3_bind_text64(insert, 2, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+      sqlite3_bind_int64(insert, 3, static_cast<sqlite3_int64>(i));
+      const int rc = values.integers ? sqlite3_bind_int(insert, 4, values.numbers[i])
+                                     : BindString(insert, 4, values.texts[i], scratch_);
+      if (rc != SQLITE_OK || !Step(insert_)) {
+        insert_.Done();
+        return false;
+      }
+    }
+    return true;
+  }
+
+  const std::string name_;
+  sqlite3* const db_;
+  std::mutex mutex_;
+  std::map<std::string, Values, std::less<>> pending_;
+  std::string scratch_;  // the bytes of the string being inserted
+  Statement select_, delete_, insert_, begin_, commit_, rollback_;
+};
+
+RealPreferenceStore::RealPreferenceStore() = default;
+RealPreferenceStore::~RealPreferenceStore() = default;
+
+XEBSysPreferenceRepository* RealPreferenceStore::GetRepository(const char* name, std::string& why) {
+  if (name == nullptr || *name == '\0') {
+    why = "a repository needs a name";
+    return nullptr;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (const auto found = repositories_.find(name); found != repositories_.end()) {
+    return found->second.get();
+  }
+  std::string path;
+  if (FAILED(StoreFilePath(true, path))) {
+    why = "no settings folder for the preference store (set XEBSettingsDir)";
+    return nullptr;
+  }
+  std::string trouble;
+  sqlite3* db = OpenStore(path, false, trouble);
+  if (db == nullptr && store::Inspect(path, 0).kind == store::FileKind::kMissing) {
+    if (CreateStore(path, trouble)) db = OpenStore(path, false, trouble);
+  }
+  if (db == nullptr) {
+    why = path + ": " + trouble;
+    return nullptr;
+  }
+  auto repository = std::make_unique<SqliteRepository>(name, db);
+  if (!repository->Prepare()) {
+    why = path + ": " + SqliteTrouble(db, sqlite3_errcode(db));
+    return nullptr;
+  }
+  XEBSysPreferenceRepository* given = repository.get();
+  repositories_.emplace(name, std::move(repository));
+  return given;
+}
+
+HRESULT RealPreferenceStore::StorePath(XEBUnicodeString& path) {
+  std::string narrow;
+  const HRESULT hr = StoreFilePath(false, narrow);
+  if (SUCCEEDED(hr)) path = narrow.c_str();
+  return hr;
+}
+
+HRESULT RealPreferenceStore::CheckStore(std::string& finding) {
+  std::string path;
+  if (FAILED(StoreFilePath(false, path))) {
+    finding = "no settings folder for the preference store (set XEBSettingsDir)";
+    return E_FAIL;
+  }
+  if (store::Inspect(path, 0).kind == store::FileKind::kMissing) {
+    finding = path + ": no preference store yet";
+    return S_FALSE;
+  }
+  std::string trouble;
+  sqlite3* db = OpenStore(path, true, trouble);
+  if (db == nullptr) {
+    finding = path + ": " + trouble;
+    return E_FAIL;
+  }
+  sqlite3_close_v2(db);
+  finding = path + ": sound";
+  return S_OK;
+}
+
+}  // namespace xeb
+
+XEBSysPreferenceRepository::~XEBSysPreferenceRepository() = default;
+
+XEBSysPreferenceRepository* XEBSysPreferenceRepository::GetPreferenceRepository(const char* name) {
+  std::string why;
+  return xeb::Current<xeb::PreferenceStore>().GetRepository(name, why);
+}
+
+XEBSysPreferenceRepository* XEBOpenPreferenceRepository(const char* name, std::string& why) {
+  std::string trouble;
+  XEBSysPreferenceRepository* repository =
+      xeb::Current<xeb::PreferenceStore>().GetRepository(name, trouble);
+  if (repository == nullptr) why = trouble;
+  return repository;
+}
+
+HRESULT XEBGetPreferenceStorePath(XEBUnicodeString& path) {
+  return xeb::Current<xeb::PreferenceStore>().StorePath(path);
+}
+
+HRESULT XEBCheckPreferenceStore(std::string& finding) {
+  return xeb::Current<xeb::PreferenceStore>().CheckStore(finding);
+}
