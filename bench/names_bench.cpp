@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "HalvexFileServices.h"
+#include "RatioReporter.h"
 #include "names/ExtensionSpan.h"
 
 namespace {
@@ -124,50 +125,13 @@ void BM_GetFileExtension(benchmark::State& state) {
 }
 BENCHMARK(BM_GetFileExtension)->Unit(benchmark::kMillisecond);
 
-// Prints as usual and keeps the real time of each run, so that the ratios
-// come from the same process as the figures.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      const std::string& name = run.run_name.function_name;
-      if (run.error_occurred) continue;
-      if (run.run_type == Run::RT_Iteration) times_[name].push_back(run.GetAdjustedRealTime());
-      // With --benchmark_report_aggregates_only the runs come as aggregates.
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        medians_[name] = run.GetAdjustedRealTime();
-      }
-    }
-  }
-
-  void PrintRatio(const char* subject, const char* peer) {
-    const double a = Median(subject), b = Median(peer);
-    if (a <= 0 || b <= 0) return;
-    char line[96];
-    std::snprintf(line, sizeof line, "%-20s / %-17s = %.2f\n", subject, peer, a / b);
-    std::cout << line;
-  }
-
- private:
-  double Median(const std::string& name) {
-    if (medians_.count(name) != 0) return medians_[name];
-    std::vector<double>& t = times_[name];
-    if (t.empty()) return 0;
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-  }
-  std::map<std::string, std::vector<double>> times_;
-  std::map<std::string, double> medians_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   Names();  // built before any timing
-  RatioReporter reporter;
+  hfs_bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::cout << "\nmedian real time, as ratios (below 1: faster than the peer)\n";
   reporter.PrintRatio("BM_Locator", "BM_Rfind");

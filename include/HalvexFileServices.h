@@ -31,6 +31,7 @@
 #pragma once
 
 #include "HalvexFileServicesExport.h"
+#include "platform/XEBBBMessage.h"
 #include "platform/XEBListValXEBUnicodeString.h"
 #include "platform/XEBRawCollint.h"
 #include "platform/XEBResult.h"
@@ -303,7 +304,20 @@ class HFS_API HalvexFileServices {
   //   "/tmp/work" => S_OK         "/home/u" => E_FAIL
   static HRESULT DeleteTemporaryFolder(const XEBUnicodeString& path);
 
-  // Message bus.
+  // Message bus. Writes into the buffer of a new bus message, in this order:
+  // the integer 2, the byte count N of the text's UTF-8 form, those N bytes,
+  // then each integer of values from index 1 on (their number is not
+  // written); the bytes are laid out as platform/XEBBBMessage.h describes.
+  // Result: E_INVALIDARG for an empty text, and then neither out-parameter
+  // is touched; E_OUTOFMEMORY when no message or streamer is obtained (out-
+  // parameters untouched), or no buffer for the text (values after the 2 not
+  // written); also E_OUTOFMEMORY for a text above 536,870,911 characters,
+  // whose buffer size (4 per character and 1) would not fit an int; else the
+  // result of the last write made: the first failing write ends the writing.
+  // Whenever the message's streamer was obtained, buffer and size are set to
+  // what was written, failure or not, and the buffer is the caller's: give it
+  // back with XEBBBReleaseBuffer (never free() or delete), which is right
+  // also when the caller uses another C runtime than the library.
   static HRESULT StreamString(XEBUnicodeString& text, XEBRawCollint& values, int& size,
                               char*& buffer);
 

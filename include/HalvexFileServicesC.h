@@ -365,6 +365,26 @@ HFS_API hfs_result hfs_save_to_preference_file(int32_t mode, const hfs_list *fol
                                                const char *export_folder,
                                                size_t export_folder_size);
 
+// ---- Message bus --------------------------------------------------------
+
+// C++: HalvexFileServices::StreamString
+// Writes into the buffer of a new bus message, in this order: the integer 2,
+// the byte count N of the text's UTF-8 form, those N bytes, then the
+// value_count integers of values (their number is not written); the bytes are
+// laid out as platform/XEBBBMessage.h describes (a format version byte, then
+// each value as a tag byte and its payload, numbers little-endian). *buffer
+// (must not be NULL; set to NULL on entry) receives a copy of the finished
+// buffer whenever the message's streamer was obtained, failure or not, and
+// *buffer_size (may be NULL) its length; free it with hfs_free.
+// HFS_E_INVALIDARG for an empty text or more than 2^31 - 1 values;
+// HFS_E_OUTOFMEMORY when no message, streamer or text buffer is obtained;
+// else the result of the last write made (the first failing write ends the
+// writing). values may be NULL when value_count is 0.
+//   "abc", {7, -1} => HFS_S_OK, 29 bytes: 01 | 01 02000000 | 01 03000000 |
+//                     02 03000000 616263 | 01 07000000 | 01 ffffffff
+HFS_API hfs_result hfs_stream_string(const char *text, size_t text_size, const int32_t *values,
+                                     size_t value_count, char **buffer, size_t *buffer_size);
+
 #ifdef __cplusplus
 }
 #endif

@@ -93,7 +93,8 @@ class XEBPLATFORM_API XEBBaseUnknown {
   // Components have no states of their own by default: returns E_NOTIMPL.
   virtual HRESULT ChangeComponentState(int state);
 
-  // Allocation of components: null instead of an exception.
+  // Allocation of components: null instead of an exception. Storage comes
+  // from the components family of the seam (XEBComponentsSeam.h).
   static void* operator new(std::size_t size) noexcept;
   static void operator delete(void* storage) noexcept;
 

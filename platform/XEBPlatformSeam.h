@@ -1,6 +1,7 @@
 // Every family of the seam (XEBSeam.h), for code that fakes several.
 #pragma once
 
+#include "platform/XEBBusSeam.h"
 #include "platform/XEBCatalogSeam.h"
 #include "platform/XEBClockSeam.h"
 #include "platform/XEBComponentsSeam.h"

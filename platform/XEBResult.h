@@ -62,6 +62,10 @@ typedef std::int32_t HRESULT;
 #endif
 // REGDB_E_CLASSNOTREG: no component of that name is known.
 #define XEB_E_CLASSNOTREG ((HRESULT)0x80040154L)
+// A call made in the wrong state (a write to a streamer that is not writing).
+#ifndef E_UNEXPECTED
+#define E_UNEXPECTED ((HRESULT)0x8000FFFFL)
+#endif
 
 // ---------------------------------------------------------------------------
 // Operating-system failures: 0x8007 and the Windows error number.
@@ -71,9 +75,13 @@ typedef std::int32_t HRESULT;
 #define XEB_E_TOO_MANY_OPEN_FILES ((HRESULT)0x80070004L)  // 4
 #define XEB_E_ACCESS_DENIED ((HRESULT)0x80070005L)        // 5
 #define XEB_E_INVALID_HANDLE ((HRESULT)0x80070006L)       // 6
+// Data that is damaged or not of its format (a bus message's buffer).
+#define XEB_E_INVALID_DATA ((HRESULT)0x8007000DL)  // 13
 #define XEB_E_NOT_SAME_DEVICE ((HRESULT)0x80070011L)      // 17
 #define XEB_E_WRITE_PROTECT ((HRESULT)0x80070013L)        // 19
 #define XEB_E_READ_FAULT ((HRESULT)0x8007001EL)           // 30
+// Every value of a bus message's buffer has been read.
+#define XEB_E_HANDLE_EOF ((HRESULT)0x80070026L)  // 38
 // The platform's short file status could not describe an existing file (its
 // size does not fit the record).
 #define XEB_E_BUFFER_OVERFLOW ((HRESULT)0x8007006FL)  // 111
@@ -89,6 +97,8 @@ typedef std::int32_t HRESULT;
 #define XEB_E_DIRECTORY ((HRESULT)0x8007010BL)            // 267
 #define XEB_E_IO_DEVICE ((HRESULT)0x8007045DL)            // 1117
 #define XEB_E_DISK_QUOTA_EXCEEDED ((HRESULT)0x8007050FL)  // 1295
+// The next value of a bus message's buffer is of another kind than asked.
+#define XEB_E_DATATYPE_MISMATCH ((HRESULT)0x8007065DL)  // 1629
 // A chain of symbolic links that never ends.
 #define XEB_E_CANT_RESOLVE_FILENAME ((HRESULT)0x80070781L)  // 1921
 
@@ -115,14 +125,17 @@ constexpr XEBResultName kResultNames[] = {
     {E_OUTOFMEMORY, "E_OUTOFMEMORY", "memory could not be obtained"},
     {E_INVALIDARG, "E_INVALIDARG", "an input was refused"},
     {XEB_E_CLASSNOTREG, "REGDB_E_CLASSNOTREG", "no component of that name is known"},
+    {E_UNEXPECTED, "E_UNEXPECTED", "the call does not fit the state it was made in"},
     {XEB_E_FILE_NOT_FOUND, "ERROR_FILE_NOT_FOUND", "no such file or folder"},
     {XEB_E_PATH_NOT_FOUND, "ERROR_PATH_NOT_FOUND", "a folder on the path does not exist"},
     {XEB_E_TOO_MANY_OPEN_FILES, "ERROR_TOO_MANY_OPEN_FILES", "too many files are open"},
     {XEB_E_ACCESS_DENIED, "ERROR_ACCESS_DENIED", "access is denied"},
     {XEB_E_INVALID_HANDLE, "ERROR_INVALID_HANDLE", "the handle is not valid"},
+    {XEB_E_INVALID_DATA, "ERROR_INVALID_DATA", "the data is damaged or not of its format"},
     {XEB_E_NOT_SAME_DEVICE, "ERROR_NOT_SAME_DEVICE", "the paths lie on different devices"},
     {XEB_E_WRITE_PROTECT, "ERROR_WRITE_PROTECT", "the device is write-protected"},
     {XEB_E_READ_FAULT, "ERROR_READ_FAULT", "the device could not be read"},
+    {XEB_E_HANDLE_EOF, "ERROR_HANDLE_EOF", "the end was reached"},
     {XEB_E_BUFFER_OVERFLOW, "ERROR_BUFFER_OVERFLOW",
      "the file's status does not fit the short status record"},
     {XEB_E_DISK_FULL, "ERROR_DISK_FULL", "no space is left on the device"},
@@ -135,6 +148,7 @@ constexpr XEBResultName kResultNames[] = {
     {XEB_E_DIRECTORY, "ERROR_DIRECTORY", "it is not a folder"},
     {XEB_E_IO_DEVICE, "ERROR_IO_DEVICE", "the device reported an input or output error"},
     {XEB_E_DISK_QUOTA_EXCEEDED, "ERROR_DISK_QUOTA_EXCEEDED", "the disk quota is used up"},
+    {XEB_E_DATATYPE_MISMATCH, "ERROR_DATATYPE_MISMATCH", "the value is of another kind"},
     {XEB_E_CANT_RESOLVE_FILENAME, "ERROR_CANT_RESOLVE_FILENAME",
      "symbolic links lead round in a circle"},
 };

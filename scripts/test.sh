@@ -37,6 +37,11 @@ trap 'rm -rf "$corpus" "$log"' EXIT
 cp fuzz/corpus/names/* "$corpus"/
 # A failing input is kept in build/fuzz/.
 build/fuzz/bin/names_fuzz -max_total_time=10 -artifact_prefix=build/fuzz/ "$corpus"
+# The same for the reading of a bus message's buffer.
+stream_corpus=$(mktemp -d)
+trap 'rm -rf "$corpus" "$stream_corpus" "$log"' EXIT
+cp fuzz/corpus/stream/* "$stream_corpus"/
+build/fuzz/bin/stream_fuzz -max_total_time=10 -artifact_prefix=build/fuzz/ "$stream_corpus"
 
 # One closing line for all three suites.
 echo "tests: $passed passed, $failed failed"

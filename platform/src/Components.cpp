@@ -97,8 +97,6 @@ HRESULT RealComponents::InstantiateComponent(const char* name, const XEBIID& iid
   return XEB_E_CLASSNOTREG;
 }
 
-Components::~Components() = default;
-
 }  // namespace xeb
 
 HRESULT XEBInstantiateComponent(const char* name, const XEBIID& iid, void** object) {

@@ -73,10 +73,23 @@ class RealMemory final : public Memory {
   void DeleteStringArray(XEBUnicodeString** array) override;
 };
 
-// Portable (Components.cpp): the table of known components.
+// Storage from the process's heap (XEBBaseUnknown.cpp); instantiation over
+// the table of known components (Components.cpp).
 class RealComponents final : public Components {
  public:
+  void* AllocateComponent(std::size_t size) override;
+  void FreeComponent(void* storage) override;
   HRESULT InstantiateComponent(const char* name, const XEBIID& iid, void** object) override;
+};
+
+// Portable (XEBBBMessage.cpp): the process's heap.
+class RealBus final : public Bus {
+ public:
+  void* AllocateStreamer(std::size_t size) override;
+  void FreeStreamer(void* storage) override;
+  char* AllocateBuffer(std::size_t size) override;
+  void ReleaseBuffer(char* buffer) override;
+  HRESULT Extend(BusBuffer& buffer, std::size_t count, char*& room) override;
 };
 
 // Portable (PreferenceStore.cpp): every repository in one SQLite store in the

@@ -1,5 +1,6 @@
 // The slots of the families: the one place that lists them.
 #include <atomic>
+#include <new>
 
 #include "RealServices.h"
 #include "platform/XEBPlatformSeam.h"
@@ -26,15 +27,21 @@ template <> struct RealImplementation<Catalog> { using type = RealCatalog; };
 template <> struct RealImplementation<Identifiers> { using type = RealIdentifiers; };
 template <> struct RealImplementation<Memory> { using type = RealMemory; };
 template <> struct RealImplementation<DLNameRegistry> { using type = LocalDLNameRegistry; };
-template <> struct RealImplementation<Components> { using type = RealComponents; };
 template <> struct RealImplementation<PreferenceStore> { using type = RealPreferenceStore; };
+template <> struct RealImplementation<Components> { using type = RealComponents; };
+template <> struct RealImplementation<Bus> { using type = RealBus; };
 
 }  // namespace
 
 template <class Family>
 Family& ServiceSlot<Family>::Default() {
-  static typename RealImplementation<Family>::type real;
-  return real;
+  // Built in static storage and never destroyed: the destructor of another
+  // static may still give a component or a buffer back at exit. No heap, so
+  // a first call allocates nothing.
+  using Real = typename RealImplementation<Family>::type;
+  alignas(Real) static unsigned char storage[sizeof(Real)];
+  static Real* real = ::new (static_cast<void*>(storage)) Real;
+  return *real;
 }
 
 template <class Family>
@@ -57,8 +64,9 @@ template class ServiceSlot<Catalog>;
 template class ServiceSlot<Identifiers>;
 template class ServiceSlot<Memory>;
 template class ServiceSlot<DLNameRegistry>;
-template class ServiceSlot<Components>;
 template class ServiceSlot<PreferenceStore>;
+template class ServiceSlot<Components>;
+template class ServiceSlot<Bus>;
 
 FileSystem::~FileSystem() = default;
 Environment::~Environment() = default;
@@ -67,5 +75,7 @@ Catalog::~Catalog() = default;
 Identifiers::~Identifiers() = default;
 Memory::~Memory() = default;
 PreferenceStore::~PreferenceStore() = default;
+Components::~Components() = default;
+Bus::~Bus() = default;
 
 }  // namespace xeb

@@ -5,6 +5,9 @@
 #include <new>
 #include <utility>
 
+#include "RealServices.h"
+#include "platform/XEBComponentsSeam.h"
+
 const XEBIID IID_XEBBaseUnknown = {
     0x5b1f0c2au, 0x3e41, 0x4d2b, {0x9a, 0x6e, 0x10, 0x7c, 0x2d, 0x84, 0xf3, 0x01}};
 
@@ -13,10 +16,18 @@ const XEBMetaObject XEBBaseUnknown::kMetaObject = {"XEBBaseUnknown", nullptr};
 XEBBaseUnknown::~XEBBaseUnknown() = default;
 
 void* XEBBaseUnknown::operator new(std::size_t size) noexcept {
+  return xeb::Current<xeb::Components>().AllocateComponent(size);
+}
+
+void XEBBaseUnknown::operator delete(void* storage) noexcept {
+  if (storage != nullptr) xeb::Current<xeb::Components>().FreeComponent(storage);
+}
+
+void* xeb::RealComponents::AllocateComponent(std::size_t size) {
   return ::operator new(size, std::nothrow);
 }
 
-void XEBBaseUnknown::operator delete(void* storage) noexcept { ::operator delete(storage); }
+void xeb::RealComponents::FreeComponent(void* storage) { ::operator delete(storage); }
 
 HRESULT XEBBaseUnknown::QueryInterface(const XEBIID& iid, void** object) {
   if (object == nullptr) return E_INVALIDARG;

@@ -1,6 +1,7 @@
 // The C interface: each function turns its C arguments into the services'
 // types, calls the one service it stands for and hands the answer back in C
 // form. No rule of a service is repeated here.
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -597,6 +598,35 @@ hfs_result hfs_save_to_preference_file(int32_t mode, const hfs_list* folders,
     }
     return HalvexPreferenceFileServices::SaveToPreferenceFile(
         static_cast<ExchangeModeType>(mode), const_cast<hfs_list*>(folders)->items, folder);
+  });
+}
+
+// ---- Message bus ----------------------------------------------------------
+
+hfs_result hfs_stream_string(const char* text, size_t text_size, const int32_t* values,
+                             size_t value_count, char** buffer, size_t* buffer_size) {
+  return Guarded([&]() -> HRESULT {
+    if (buffer != nullptr) *buffer = nullptr;
+    if (buffer_size != nullptr) *buffer_size = 0;
+    XEBUnicodeString in;
+    if (buffer == nullptr || (values == nullptr && value_count > 0) || !TextIn(text, text_size, in))
+      return HFS_E_POINTER;
+    if (value_count > static_cast<size_t>(INT_MAX)) return HFS_E_INVALIDARG;
+    XEBRawCollint list;
+    for (size_t i = 0; i < value_count; ++i) list.Append(values[i]);
+    int size = 0;
+    char* streamed = nullptr;
+    const HRESULT hr = HalvexFileServices::StreamString(in, list, size, streamed);
+    if (streamed == nullptr) return hr;
+    // The platform's buffer goes back to the platform; the caller's copy is
+    // freed with hfs_free, as everything else this layer hands out.
+    auto* copy = static_cast<char*>(std::malloc(size > 0 ? static_cast<size_t>(size) : 1));
+    if (copy != nullptr && size > 0) std::memcpy(copy, streamed, static_cast<size_t>(size));
+    XEBBBReleaseBuffer(streamed);
+    if (copy == nullptr) return HFS_E_OUTOFMEMORY;
+    *buffer = copy;
+    if (buffer_size != nullptr) *buffer_size = static_cast<size_t>(size);
+    return hr;
   });
 }
 

@@ -393,6 +393,43 @@ TEST_F(CInterfaceDisk, AWorkingFolderMadeListedAndDeleted) {
   EXPECT_EQ(Take(name, name_size), "");
 }
 
+TEST(CInterfaceStream, TheBufferComesBackAsACopyForHfsFreeOnEveryPath) {
+  const int32_t values[] = {7, -1};
+  char* buffer = reinterpret_cast<char*>(1);
+  std::size_t size = 99;
+  ASSERT_EQ(hfs_stream_string("abc", HFS_NTS, values, 2, &buffer, &size), HFS_S_OK);
+  ASSERT_NE(buffer, nullptr);
+  EXPECT_EQ(std::string(buffer, size),
+            std::string("\x01"
+                        "\x01\x02\0\0\0"
+                        "\x01\x03\0\0\0"
+                        "\x02\x03\0\0\0abc"
+                        "\x01\x07\0\0\0"
+                        "\x01\xff\xff\xff\xff",
+                        29));
+  hfs_free(buffer);
+
+  // The first write failing: its code, and still the buffer of what was written.
+  struct FailFirst : xeb::BusWrapper {
+    using BusWrapper::BusWrapper;
+    HRESULT Extend(xeb::BusBuffer&, std::size_t, char*&) override { return E_FAIL; }
+  } failing(xeb::Default<xeb::Bus>());
+  {
+    xeb::ScopedService<xeb::Bus> installed(failing);
+    ASSERT_EQ(hfs_stream_string("abc", 3, nullptr, 0, &buffer, &size), HFS_E_FAIL);
+  }
+  ASSERT_NE(buffer, nullptr);
+  EXPECT_EQ(std::string(buffer, size), "\x01");
+  hfs_free(buffer);
+
+  buffer = reinterpret_cast<char*>(1);
+  EXPECT_EQ(hfs_stream_string("", 0, values, 2, &buffer, &size), HFS_E_INVALIDARG);
+  EXPECT_EQ(buffer, nullptr);
+  EXPECT_EQ(size, 0u);
+  EXPECT_EQ(hfs_stream_string("abc", 3, nullptr, 2, &buffer, &size), HFS_E_POINTER);
+  EXPECT_EQ(hfs_stream_string("abc", 3, values, 2, nullptr, &size), HFS_E_POINTER);
+}
+
 }  // namespace
 
 namespace {

@@ -15,9 +15,7 @@ cmake_policy(VERSION 3.25)
 
 # Declared in the C++ header, not yet built. Each leaves this list with the
 # commit that adds its C function.
-set(pending
-  # Message bus.
-  HalvexFileServices::StreamString)
+set(pending)
 
 set(problems)
 macro(problem text)

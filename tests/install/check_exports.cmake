@@ -1,6 +1,5 @@
-# Fails unless the library exports the marker under its plain C name, the
-# frame's services, the eight DLName services and the six assignment
-# operators of the service classes.
+# Fails unless the library exports the marker under its plain C name, every
+# service of the index and the six assignment operators of the service classes.
 # A DLL (OBJDUMP and CXXFILT given) is read from its export table, each name
 # put in nm's form ("T name", demangled), so that one list serves both.
 if(OBJDUMP)
@@ -30,18 +29,53 @@ else()
     message(FATAL_ERROR "nm failed on ${LIBRARY}")
   endif()
 endif()
-set(expected
-  "T TORVANE_QUIB2_INTERNAL_HalvexFileServices"
-  "HalvexFileServices::SplitFolderAndFileName(XEBUnicodeString&, XEBUnicodeString&, XEBUnicodeString&)"
-  "HalvexFileServices::CreateFullPath(XEBUnicodeString&, XEBUnicodeString&, XEBUnicodeString&)"
-  "HalvexMorlaDLNameServices::CheckIfDLNameExists(XEBUnicodeString&, unsigned char&)"
-  "HalvexMorlaDLNameServices::GetDLNameSettingActivationStatus(unsigned char&)"
-  "HalvexMorlaDLNameServices::GetDLNames(XEBUnicodeString*, XEBListValXEBUnicodeString&)"
-  "HalvexMorlaDLNameServices::GetExistingDLNameforFilePath(XEBUnicodeString&, XEBUnicodeString&)"
-  "HalvexMorlaDLNameServices::GetRealNameIfDLName(XEBUnicodeString&, XEBUnicodeString&)"
-  "HalvexMorlaDLNameServices::GetRealPathfromDLName(XEBUnicodeString&, XEBUnicodeString&)"
-  "HalvexMorlaDLNameServices::SetDLNameForPath(XEBUnicodeString const&, XEBUnicodeString&)"
-  "HalvexMorlaDLNameServices::SetReportLocationDLName(XEBUnicodeString&)")
+# The index of exported operations, one block per class. A name that takes
+# const arguments is written as the demangler writes it (XEBUnicodeString const&).
+set(expected "T TORVANE_QUIB2_INTERNAL_HalvexFileServices")
+foreach(operation
+    "XEBCheckSpecialChar(XEBUnicodeString const&)"
+    "XEBRemoveSpecialChar(XEBUnicodeString const&, XEBUnicodeString&)"
+    "CheckFilePathLength(XEBUnicodeString&, XEBUnicodeString&, XEBUnicodeString&, XEBUnicodeString&)"
+    "CreateFullPath(XEBUnicodeString&, XEBUnicodeString&, XEBUnicodeString&)"
+    "CreateTemporaryFolder(XEBUnicodeString const&, XEBUnicodeString&, XEBUnicodeString&, unsigned char)"
+    "CreateUniqueTemporaryFolder(XEBUnicodeString const&, XEBUnicodeString&, XEBUnicodeString&)"
+    "DeleteTemporaryFolder(XEBUnicodeString const&)"
+    "FormatCorrespondingWithFileExtension(XEBUnicodeString&, XEBUnicodeString&)"
+    "GetFileDateOfCreation(XEBUnicodeString&, XEBUnicodeString&)"
+    "GetFileExtension(XEBUnicodeString&, unsigned char)"
+    "GetFileGenericExtension(XEBUnicodeString&)"
+    "GetFileName(XEBUnicodeString&, unsigned char)"
+    "GetFileNames(XEBUnicodeString const&, XEBListValXEBUnicodeString&, XEBListValXEBUnicodeString&)"
+    "GetFileSize(XEBUnicodeString&, double&)"
+    "IsFileAlreadyExist(XEBUnicodeString&, XEBUnicodeString&)"
+    "IsFileAlreadyExist(XEBUnicodeString&)"
+    "IsFileReadOnly(XEBUnicodeString&, XEBUnicodeString&)"
+    "IsFullFilePathAvailable(XEBUnicodeString&, unsigned char&)"
+    "IsPathAvailable(XEBUnicodeString&, unsigned char&)"
+    "SplitFolderAndFileName(XEBUnicodeString&, XEBUnicodeString&, XEBUnicodeString&)"
+    "StreamString(XEBUnicodeString&, XEBRawCollint&, int&, char*&)"
+    "TestFolders(XEBUnicodeString&)"
+    "ValidateFileAccess(XEBUnicodeString&, XEBUnicodeString&, XEBUnicodeString&)"
+    "ValidateFormat(XEBUnicodeString&, XEBUnicodeString&, XEBUnicodeString&)"
+    "_createFolders(XEBUnicodeString&)")
+  list(APPEND expected "HalvexFileServices::${operation}")
+endforeach()
+foreach(operation
+    "ReadPreferenceFile(ExchangeModeType, XEBUnicodeString**&, int&, XEBUnicodeString&)"
+    "SaveToPreferenceFile(ExchangeModeType, XEBListValXEBUnicodeString&, XEBUnicodeString&)")
+  list(APPEND expected "HalvexPreferenceFileServices::${operation}")
+endforeach()
+foreach(operation
+    "CheckIfDLNameExists(XEBUnicodeString&, unsigned char&)"
+    "GetDLNameSettingActivationStatus(unsigned char&)"
+    "GetDLNames(XEBUnicodeString*, XEBListValXEBUnicodeString&)"
+    "GetExistingDLNameforFilePath(XEBUnicodeString&, XEBUnicodeString&)"
+    "GetRealNameIfDLName(XEBUnicodeString&, XEBUnicodeString&)"
+    "GetRealPathfromDLName(XEBUnicodeString&, XEBUnicodeString&)"
+    "SetDLNameForPath(XEBUnicodeString const&, XEBUnicodeString&)"
+    "SetReportLocationDLName(XEBUnicodeString&)")
+  list(APPEND expected "HalvexMorlaDLNameServices::${operation}")
+endforeach()
 foreach(class HalvexMorlaDLNameServices HalvexFileServices HalvexPreferenceFileServices)
   list(APPEND expected "${class}::operator=(${class} const&)" "${class}::operator=(${class}&&)")
 endforeach()

@@ -205,5 +205,6 @@ void AddFileCommands(CLI::App& app, Tool& tool);
 void AddListCommands(CLI::App& app, Tool& tool);
 void AddDLNameCommands(CLI::App& app, Tool& tool);
 void AddPrefsCommands(CLI::App& app, Tool& tool);
+void AddStreamCommands(CLI::App& app, Tool& tool);
 
 }  // namespace halvexfs

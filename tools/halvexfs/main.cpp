@@ -121,6 +121,7 @@ int main(int argc, char** argv) {
   halvexfs::AddListCommands(app, tool);
   halvexfs::AddDLNameCommands(app, tool);
   halvexfs::AddPrefsCommands(app, tool);
+  halvexfs::AddStreamCommands(app, tool);
 
   for (CLI::App* group : app.get_subcommands({})) {
     group->fallthrough();
