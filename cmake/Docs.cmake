@@ -18,6 +18,8 @@ file(READ ${PROJECT_SOURCE_DIR}/README.md HFS_README)
 string(REGEX MATCH "## Using the library\n.*" HFS_USING "${HFS_README}")
 string(REGEX REPLACE "\n## [^\n]*\n.*$" "\n" HFS_USING "${HFS_USING}")
 string(REGEX REPLACE "^## Using the library" "# Using the library" HFS_USING "${HFS_USING}")
+# Links to other sections of the README lead nowhere in the manual: keep their text.
+string(REGEX REPLACE "\\[([^]]*)\\]\\(#[^)]*\\)" "\\1" HFS_USING "${HFS_USING}")
 file(WRITE ${HFS_DOCS_MAINPAGE}.new "${HFS_USING}")
 configure_file(${HFS_DOCS_MAINPAGE}.new ${HFS_DOCS_MAINPAGE} COPYONLY)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)

@@ -23,11 +23,16 @@ def escaped(line):
     text = re.sub(r'<([A-Za-z][\w -]*)>', r'\\<\1\\>', text)
     text = re.sub(r'(?<!\\)\\(?=[A-Za-z])', r'\\\\', text)
     text = text.replace('%', '\\%')
+    text = re.sub(r'(?<![\\\w&])#(?=[A-Za-z])', r'\\#', text)
     return head + sep + text
 
 
 def is_code(line):
+    """Whether a comment right above line documents it: a declaration, a
+    macro definition, or a conditional whose branch holds the declaration."""
     stripped = line.strip()
+    if re.match(r'#\s*(if|ifdef|ifndef|define)\b', stripped):
+        return True
     return bool(stripped) and not stripped.startswith('#') and not stripped.startswith('}') \
         and not COMMENT.match(line)
 

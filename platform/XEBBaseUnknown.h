@@ -18,12 +18,13 @@
 
 // An interface identifier.
 struct XEBIID {
-  std::uint32_t data1;
-  std::uint16_t data2;
-  std::uint16_t data3;
-  std::uint8_t data4[8];
+  std::uint32_t data1;    // the first 8 hexadecimal digits
+  std::uint16_t data2;    // the next 4
+  std::uint16_t data3;    // the next 4
+  std::uint8_t data4[8];  // the last 16, two a byte
 };
 
+// Whether two identifiers are the same, field by field.
 inline bool operator==(const XEBIID& a, const XEBIID& b) {
   if (a.data1 != b.data1 || a.data2 != b.data2 || a.data3 != b.data3) return false;
   for (int i = 0; i < 8; ++i) {
@@ -37,10 +38,11 @@ XEBPLATFORM_API extern const XEBIID IID_XEBBaseUnknown;
 
 // What a component says about its class: its name and its base's.
 struct XEBMetaObject {
-  const char* class_name;
+  const char* class_name;     // the class's name, as IsA compares it
   const XEBMetaObject* base;  // null for the component base
 };
 
+// The base of every component (see above).
 class XEBPLATFORM_API XEBBaseUnknown {
  public:
   XEBBaseUnknown() = default;
@@ -62,9 +64,12 @@ class XEBPLATFORM_API XEBBaseUnknown {
   // Automation through type information is not offered: each sets what it
   // fills to zero or null and returns E_NOTIMPL.
   virtual HRESULT GetTypeInfoCount(unsigned int* count);
+  // Sets *info to null; E_NOTIMPL.
   virtual HRESULT GetTypeInfo(unsigned int index, unsigned long locale, void** info);
+  // Sets each of the count ids to -1; E_NOTIMPL.
   virtual HRESULT GetIDsOfNames(const XEBIID& iid, char16_t** names, unsigned int count,
                                 unsigned long locale, long* ids);
+  // Does nothing; E_NOTIMPL.
   virtual HRESULT Invoke(long id, const XEBIID& iid, unsigned long locale, unsigned short flags,
                          void* parameters, void* result, void* exception,
                          unsigned int* bad_argument);
@@ -85,6 +90,7 @@ class XEBPLATFORM_API XEBBaseUnknown {
   // The implementation object a component delegates to (null: itself). The
   // component does not own it.
   virtual XEBBaseUnknown* GetImpl() const;
+  // Sets the implementation object; null makes the component its own.
   virtual void SetImpl(XEBBaseUnknown* impl);
   // 1 when the component stands for nothing (an empty implementation).
   virtual int IsNull() const;
@@ -96,6 +102,7 @@ class XEBPLATFORM_API XEBBaseUnknown {
   // Allocation of components: null instead of an exception. Storage comes
   // from the components family of the seam (XEBComponentsSeam.h).
   static void* operator new(std::size_t size) noexcept;
+  // Gives storage from operator new back to where it came from.
   static void operator delete(void* storage) noexcept;
 
   // The meta object of this class, for derived classes' meta objects.
@@ -117,14 +124,22 @@ class XEBPLATFORM_API XEBBaseUnknown {
 // is destroyed. Made from a pointer, it takes a reference of its own.
 class XEBPLATFORM_API XEBBaseUnknown_var {
  public:
+  // A handle holding nothing.
   XEBBaseUnknown_var() = default;
+  // Holds component (may be null) with a reference of its own.
   explicit XEBBaseUnknown_var(XEBBaseUnknown* component);
+  // Holds what other holds, with a reference of its own.
   XEBBaseUnknown_var(const XEBBaseUnknown_var& other);
+  // Takes over other's reference; other then holds nothing.
   XEBBaseUnknown_var(XEBBaseUnknown_var&& other) noexcept;
+  // Holds what other holds; the reference held before is given up.
   XEBBaseUnknown_var& operator=(XEBBaseUnknown_var other) noexcept;
+  // Gives up the reference held, if any.
   ~XEBBaseUnknown_var();
 
+  // The component held, or null; the handle keeps its reference.
   XEBBaseUnknown* get() const { return component_; }
+  // Whether the handle holds a component.
   explicit operator bool() const { return component_ != nullptr; }
 
  protected:

@@ -241,7 +241,7 @@ constexpr std::size_t XEB_DIR_NAME_BUFFER_SIZE = 256;
 
 // The caller's record of one enumeration.
 struct XEBDirectory {
-  void* impl = nullptr;
+  void* impl = nullptr;  // the platform's state of the enumeration; null when closed
 };
 
 // Opens the folder at path (narrow, UTF-8 as ConvertToChar gives it); dir is

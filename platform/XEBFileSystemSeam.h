@@ -18,31 +18,46 @@ class XEBPLATFORM_API FileSystem {
  public:
   virtual ~FileSystem();
 
+  // As XEBSplitPath.
   virtual HRESULT SplitPath(const XEBUnicodeString& path, XEBUnicodeString& folder,
                             XEBUnicodeString& file) = 0;
+  // As XEBMakePath, joining in place.
   virtual HRESULT MakePath(XEBUnicodeString& folder, const XEBUnicodeString& name) = 0;
 
+  // As XEBFileStat.
   virtual HRESULT FileStat(const XEBUnicodeString& path, struct stat& record, int flags) = 0;
+  // As XEBFileStat64.
   virtual HRESULT FileStat64(const XEBUnicodeString& path, XEBStat64& record, int flags) = 0;
+  // As XEBGetFileInfo.
   virtual XEBLibStatus GetFileInfo(const XEBUnicodeString& path, struct stat& record) = 0;
+  // As _XEBFileAccess.
   virtual HRESULT FileAccess(const XEBUnicodeString& path, int mode, int flags) = 0;
+  // As XEBMayCreateIn.
   virtual HRESULT MayCreateIn(const XEBUnicodeString& path) = 0;
+  // As _XEBCreateDirectory.
   virtual HRESULT MakeDirectory(const XEBUnicodeString& path, int is_private) = 0;
+  // As XEBRemoveDirectoryR.
   virtual HRESULT RemoveDirectoryR(const XEBUnicodeString& path) = 0;
+  // As XEBRemoveDirectoryBeneath.
   virtual HRESULT RemoveDirectoryBeneath(const XEBUnicodeString& base,
                                          const XEBUnicodeString& relative) = 0;
   // The contract of XEBCreateDirectoryBeneath.
   virtual HRESULT MakeDirectoryBeneath(const XEBUnicodeString& base,
                                        const XEBUnicodeString& relative, int is_private) = 0;
+  // As XEBIsRootOrHomeFolder.
   virtual bool IsRootOrHomeFolder(const XEBUnicodeString& folder) = 0;
   // Sets temp to the temporary directory, or leaves it null (a success that
   // hands back no string is allowed, and callers must cope with it).
   virtual HRESULT GetTempDirectory(XEBUnicodeString*& temp) = 0;
+  // As XEBOpenDirectory of narrow text.
   virtual HRESULT OpenDirectory(const char* path, XEBDirectory& dir) = 0;
+  // As XEBReadDirectory.
   virtual HRESULT ReadDirectory(XEBDirectory& dir, char* buffer, std::size_t size, int& end) = 0;
+  // As XEBCloseDirectory.
   virtual HRESULT CloseDirectory(XEBDirectory& dir) = 0;
 };
 
+// Forwards every call to target(); a fake overrides what it changes.
 class FileSystemWrapper : public ServiceWrapper<FileSystem> {
  public:
   using ServiceWrapper::ServiceWrapper;

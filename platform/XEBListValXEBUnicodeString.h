@@ -16,28 +16,36 @@
 #include "platform/XEBPlatformExport.h"
 #include "platform/XEBUnicodeString.h"
 
+// What RemoveAll does with the list's storage.
 enum XEBMemoryHandling {
   XEBKeepMemory = 0,     // RemoveAll keeps the list's storage for reuse
   XEBReleaseMemory = 1,  // RemoveAll gives the storage back
 };
 
+// A list of texts held by value, indexed from 1 (see above).
 class XEBPLATFORM_API XEBListValXEBUnicodeString {
  public:
+  // The number of texts.
   int Size() const { return static_cast<int>(items_.size()); }
 
   // Adds a copy of the text at the end.
   void Append(const XEBUnicodeString& text) { items_.push_back(text); }
+  // Adds the text at the end, taking it over.
   void Append(XEBUnicodeString&& text) { items_.push_back(std::move(text)); }
 
   // The element at a 1-based index; an index outside 1..Size() stops the
   // program (see above).
   XEBUnicodeString& operator[](int index) { return items_[Checked(index)]; }
+  // The element at a 1-based index, read only; checked as above.
   const XEBUnicodeString& operator[](int index) const { return items_[Checked(index)]; }
 
-  // The texts in order, from the first to the last.
+  // The first text, for a range-for over the texts in order.
   XEBUnicodeString* begin() { return items_.data(); }
+  // Behind the last text.
   XEBUnicodeString* end() { return items_.data() + items_.size(); }
+  // The first text, read only.
   const XEBUnicodeString* begin() const { return items_.data(); }
+  // Behind the last text, read only.
   const XEBUnicodeString* end() const { return items_.data() + items_.size(); }
 
   // The 1-based index of the first element equal to text at or after start
@@ -47,6 +55,7 @@ class XEBPLATFORM_API XEBListValXEBUnicodeString {
   // Empties the list.
   void RemoveAll(XEBMemoryHandling handling = XEBReleaseMemory);
 
+  // Makes room for count texts without changing the list (below 0: none).
   void Reserve(int count) { items_.reserve(static_cast<std::size_t>(count < 0 ? 0 : count)); }
 
  private:

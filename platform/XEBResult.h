@@ -18,17 +18,20 @@
 
 #include "platform/XEBPlatformExport.h"
 
+// A result code: negative on failure. On Windows the system's own type, so
+// that <windows.h> and this header agree.
 #if defined(_WIN32)
-// The Windows definitions, so that <windows.h> and this header agree.
 typedef long HRESULT;
 #include <winerror.h>
 #else
 typedef std::int32_t HRESULT;
 #endif
 
+// Whether hr is a success: zero or positive.
 #ifndef SUCCEEDED
 #define SUCCEEDED(hr) (((HRESULT)(hr)) >= 0)
 #endif
+// Whether hr is a failure: negative.
 #ifndef FAILED
 #define FAILED(hr) (((HRESULT)(hr)) < 0)
 #endif
@@ -36,27 +39,35 @@ typedef std::int32_t HRESULT;
 // ---------------------------------------------------------------------------
 // General codes, under their Windows names.
 
+// Success.
 #ifndef S_OK
 #define S_OK ((HRESULT)0L)
 #endif
+// Success with a negative answer; what it means is each service's own.
 #ifndef S_FALSE
 #define S_FALSE ((HRESULT)1L)
 #endif
+// The operation is not offered.
 #ifndef E_NOTIMPL
 #define E_NOTIMPL ((HRESULT)0x80004001L)
 #endif
+// A component does not offer the interface asked for.
 #ifndef E_NOINTERFACE
 #define E_NOINTERFACE ((HRESULT)0x80004002L)
 #endif
+// A pointer that must not be null was null.
 #ifndef E_POINTER
 #define E_POINTER ((HRESULT)0x80004003L)
 #endif
+// The operation failed; the service says when.
 #ifndef E_FAIL
 #define E_FAIL ((HRESULT)0x80004005L)
 #endif
+// Memory could not be obtained.
 #ifndef E_OUTOFMEMORY
 #define E_OUTOFMEMORY ((HRESULT)0x8007000EL)
 #endif
+// An argument was refused.
 #ifndef E_INVALIDARG
 #define E_INVALIDARG ((HRESULT)0x80070057L)
 #endif
@@ -107,7 +118,7 @@ typedef std::int32_t HRESULT;
 
 // A result code with the name a message shows for it and what it means.
 struct XEBResultName {
-  HRESULT code;
+  HRESULT code;       // the value
   const char* name;   // "E_FAIL", "ERROR_FILE_NOT_FOUND", ...
   const char* words;  // "the operation failed", ...
 };
