@@ -120,7 +120,9 @@ class HFS_API HalvexMorlaDLNameServices {
   //   XEBReport=/srv/reports => "DLNameReportLocation", S_OK
   static HRESULT SetReportLocationDLName(XEBUnicodeString& dlname);
 
+  // The classes hold nothing: assignment copies nothing.
   HalvexMorlaDLNameServices& operator=(const HalvexMorlaDLNameServices&);
+  // As the copy assignment.
   HalvexMorlaDLNameServices& operator=(HalvexMorlaDLNameServices&&);
 };
 

@@ -87,8 +87,9 @@ XEBPLATFORM_API HRESULT XEBMakeLogicalPath(const XEBUnicodeString& dlname_path, 
 XEBPLATFORM_API HRESULT XEBGetRealPath(const XEBUnicodeString& logical_path,
                                        XEBUnicodeString** real, int reserved);
 
-// Whether dlname and folder keep the rules above: S_OK or E_INVALIDARG.
+// Whether dlname keeps the rules above: S_OK or E_INVALIDARG.
 XEBPLATFORM_API HRESULT XEBCheckDLName(const XEBUnicodeString& dlname);
+// Whether folder keeps the rules above: S_OK or E_INVALIDARG.
 XEBPLATFORM_API HRESULT XEBCheckDLNameFolder(const XEBUnicodeString& folder);
 
 // ---------------------------------------------------------------------------
@@ -105,16 +106,18 @@ XEBPLATFORM_API HRESULT XEBCheckDLNameFolder(const XEBUnicodeString& folder);
 // beside it (FILE.lock) while they do, so two editors at once lose neither's
 // change.
 
+// One definition read from the file.
 struct XEBDLNameDefinition {
-  XEBUnicodeString name;
-  XEBUnicodeString folder;
-  int line = 0;
+  XEBUnicodeString name;    // the DLName
+  XEBUnicodeString folder;  // its real folder
+  int line = 0;             // where it stands, from 1
 };
 
+// A line of the file that was skipped, and why.
 struct XEBDLNameProblem {
   std::string file;  // UTF-8
-  int line = 0;
-  std::string what;
+  int line = 0;      // from 1
+  std::string what;  // the reason in words
 
   // "FILE:LINE: WHAT"
   std::string Text() const { return file + ":" + std::to_string(line) + ": " + what; }

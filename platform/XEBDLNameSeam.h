@@ -19,16 +19,23 @@ class XEBPLATFORM_API DLNameRegistry {
  public:
   virtual ~DLNameRegistry();
 
+  // As XEBGetDLNameList.
   virtual HRESULT GetDLNameList(unsigned int& count, XEBUnicodeString**& names) = 0;
+  // As XEBGetDLNameSubList.
   virtual HRESULT GetDLNameSubList(const XEBUnicodeString* prefix, unsigned int& count,
                                    XEBUnicodeString**& names) = 0;
+  // As XEBGetDLName.
   virtual HRESULT GetDLName(const XEBUnicodeString& dlname, XEBUnicodeString*& folder) = 0;
+  // As XEBSetDLName.
   virtual HRESULT SetDLName(const XEBUnicodeString& dlname, const XEBUnicodeString& folder) = 0;
+  // As XEBMakeLogicalPath.
   virtual HRESULT MakeLogicalPath(const XEBUnicodeString& dlname_path,
                                   XEBUnicodeString*& logical) = 0;
+  // As XEBGetRealPath.
   virtual HRESULT GetRealPath(const XEBUnicodeString& logical_path, XEBUnicodeString*& real) = 0;
 };
 
+// Forwards every call to target(); a fake overrides what it changes.
 class DLNameRegistryWrapper : public ServiceWrapper<DLNameRegistry> {
  public:
   using ServiceWrapper::ServiceWrapper;

@@ -8,6 +8,7 @@
 #include "platform/XEBPlatformExport.h"
 #include "platform/XEBResult.h"
 
+// The identifier of the settings interface below.
 XEBPLATFORM_API extern const XEBIID IID_XEBIFmuFileAccessAdminSettingAtt;
 
 // The name the file holding the DLName activation setting has in the
@@ -15,6 +16,7 @@ XEBPLATFORM_API extern const XEBIID IID_XEBIFmuFileAccessAdminSettingAtt;
 // ignored.
 constexpr const char kXEBDLNameActivationFile[] = "DLNameActivation";
 
+// The settings interface of the component.
 class XEBPLATFORM_API XEBIFmuFileAccessAdminSettingAtt : public XEBBaseUnknown {
  public:
   // Writes the DLName activation setting into *value: 1 means that DLNames

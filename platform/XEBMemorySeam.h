@@ -10,16 +10,21 @@
 
 namespace xeb {
 
+// Storage of the strings and arrays the platform hands over.
 class XEBPLATFORM_API Memory {
  public:
   virtual ~Memory();
+  // A new string holding value, as XEBNewString.
   virtual XEBUnicodeString* NewString(XEBUnicodeString value) = 0;
+  // Gives back a string from NewString, as XEBDeleteString.
   virtual void DeleteString(XEBUnicodeString* string) = 0;
-  // count is at least 1.
+  // A new array of count null pointers; count is at least 1.
   virtual XEBUnicodeString** NewStringArray(unsigned int count) = 0;
+  // Gives back an array from NewStringArray (not its strings).
   virtual void DeleteStringArray(XEBUnicodeString** array) = 0;
 };
 
+// Forwards every call to target(); a fake overrides what it changes.
 class MemoryWrapper : public ServiceWrapper<Memory> {
  public:
   using ServiceWrapper::ServiceWrapper;
