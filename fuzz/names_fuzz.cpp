@@ -147,9 +147,17 @@ void CheckValidation(XEBUnicodeString& name, const std::u16string& in) {
   const std::u16string_view e = extension.Utf16();
   const std::size_t extension_part = e.size() + (e.empty() || e.front() != u'.' ? 1 : 0);
   if (fit == S_FALSE) {
-    Require(folder_part + shortened.Utf16().size() + extension_part == 259 &&
-                in.compare(0, shortened.Utf16().size(), shortened.Utf16()) == 0,
-            "a shortened name is the front of the name and fills 259 characters", in);
+    // The cut keeps a surrogate pair whole: one unit short of 259 when the
+    // pair would have been split.
+    const std::size_t kept = shortened.Utf16().size();
+    const bool pair_left_out = kept + 1 < in.size() && in[kept] >= 0xD800 && in[kept] <= 0xDBFF &&
+                               in[kept + 1] >= 0xDC00 && in[kept + 1] <= 0xDFFF;
+    const std::size_t full = folder_part + kept + extension_part;
+    Require((full == 259 || (full == 258 && pair_left_out)) &&
+                in.compare(0, kept, shortened.Utf16()) == 0,
+            "a shortened name is the front of the name and fills 259 characters, or 258 when "
+            "the cut would split a surrogate pair",
+            in);
   } else {
     Require(shortened.Utf16() == u"untouched", "the shortened name is written only when shortened",
             in);

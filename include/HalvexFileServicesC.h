@@ -282,6 +282,65 @@ HFS_API hfs_result hfs_create_unique_temporary_folder(const char *name, size_t n
 //   "/tmp/work" => HFS_S_OK;  "/tmp/../home/u" => HFS_E_FAIL
 HFS_API hfs_result hfs_delete_temporary_folder(const char *path, size_t path_size);
 
+// ---- Logical directory names (DLNames) ---------------------------------
+
+// C++: HalvexMorlaDLNameServices::CheckIfDLNameExists
+// *exists is 1 when the registry lists a DLName equal to name (case counts).
+//   DATA, DOCS registered: "DOCS" => 1;  "TEMP" => 0
+HFS_API hfs_result hfs_check_if_dlname_exists(const char *name, size_t name_size, int *exists);
+
+// C++: HalvexMorlaDLNameServices::GetDLNameSettingActivationStatus
+// *active is 1 unless the DLName activation setting is 1; HFS_E_FAIL (and 0)
+// when the settings component cannot be made.
+HFS_API hfs_result hfs_get_dlname_setting_activation_status(int *active);
+
+// C++: HalvexMorlaDLNameServices::GetDLNames
+// Appends the registered DLNames that begin with prefix to dlnames, which
+// must be a list (it is not emptied first). prefix NULL hands the registry
+// no string: every DLName. HFS_E_FAIL when the registry's call does not
+// answer HFS_S_OK or dlnames is empty afterwards.
+//   DATA, DOCS, DATA2 registered: "DA" => DATA, DATA2 appended, HFS_S_OK
+HFS_API hfs_result hfs_get_dlnames(const char *prefix, size_t prefix_size, hfs_list *dlnames);
+
+// C++: HalvexMorlaDLNameServices::GetExistingDLNameforFilePath
+// The first DLName, in registry order, whose real folder is real_path
+// exactly; the empty text when none is (the result is then that of
+// resolving the last DLName). HFS_E_INVALIDARG for the empty path.
+//   DOCS=/docs: "/docs" => "DOCS";  "/docs/" => ""
+HFS_API hfs_result hfs_get_existing_dlname_for_file_path(const char *real_path,
+                                                         size_t real_path_size, char **dlname,
+                                                         size_t *dlname_size);
+
+// C++: HalvexMorlaDLNameServices::GetRealNameIfDLName
+// The real folder of the last registered DLName (in registry order) that
+// occurs in text after its first character: HFS_S_OK; HFS_S_FALSE and the
+// empty text when none does.
+//   DATA=/work/data: "XEBDLN://DATA/plan.txt" => "/work/data";  "DATA/x" => HFS_S_FALSE
+HFS_API hfs_result hfs_get_real_name_if_dlname(const char *text, size_t text_size,
+                                               char **real_folder, size_t *real_folder_size);
+
+// C++: HalvexMorlaDLNameServices::GetRealPathfromDLName
+// The real path of a DLName path; the empty text when the registry cannot
+// translate it. HFS_E_INVALIDARG for the empty path; HFS_E_FAIL when it names
+// a file but has no folder part or file name to translate.
+//   DATA=/work/data: "DATA/plans/plan.txt" => "/work/data/plans/plan.txt"
+HFS_API hfs_result hfs_get_real_path_from_dlname(const char *dlname_path, size_t dlname_path_size,
+                                                 char **real_path, size_t *real_path_size);
+
+// C++: HalvexMorlaDLNameServices::SetDLNameForPath
+// Registers dlname for folder in the running process: HFS_S_OK, HFS_S_FALSE
+// when it had that folder already, HFS_E_FAIL when either is empty,
+// HFS_E_INVALIDARG for a name holding a separator, colon, '=' or white
+// space, or a folder that is not absolute.
+HFS_API hfs_result hfs_set_dlname_for_path(const char *dlname, size_t dlname_size,
+                                           const char *folder, size_t folder_size);
+
+// C++: HalvexMorlaDLNameServices::SetReportLocationDLName
+// Registers the folder named by the variable XEBReport as
+// "DLNameReportLocation" and gives that name back (the empty text when the
+// registration failed). HFS_E_FAIL when XEBReport is unset or empty.
+HFS_API hfs_result hfs_set_report_location_dlname(char **dlname, size_t *dlname_size);
+
 // ---- Exchange preferences ------------------------------------------------
 
 // C++: HalvexPreferenceFileServices::ReadPreferenceFile

@@ -1,11 +1,15 @@
 // The components family of the seam (XEBSeam.h): the storage components are
-// made in.
+// made in, and the making of the components the platform knows by name
+// (XEBComponents.h).
 #pragma once
 
 #include <cstddef>
 
 #include "platform/XEBPlatformExport.h"
+#include "platform/XEBResult.h"
 #include "platform/XEBSeam.h"
+
+struct XEBIID;
 
 namespace xeb {
 
@@ -20,6 +24,9 @@ class XEBPLATFORM_API Components {
   virtual void* AllocateComponent(std::size_t size) = 0;
   // Gives back the storage of a destroyed component.
   virtual void FreeComponent(void* storage) = 0;
+  // The contract of XEBInstantiateComponent; name and object are not null
+  // and *object is null on entry.
+  virtual HRESULT InstantiateComponent(const char* name, const XEBIID& iid, void** object) = 0;
 };
 
 // Forwards every call to target(); a fake overrides what it changes.
@@ -29,6 +36,9 @@ class ComponentsWrapper : public ServiceWrapper<Components> {
   using ServiceWrapper::ServiceWrapper;
   void* AllocateComponent(std::size_t size) override { return target().AllocateComponent(size); }
   void FreeComponent(void* storage) override { target().FreeComponent(storage); }
+  HRESULT InstantiateComponent(const char* name, const XEBIID& iid, void** object) override {
+    return target().InstantiateComponent(name, iid, object);
+  }
 };
 
 }  // namespace xeb

@@ -5,8 +5,9 @@
 //
 // Conventions: results are result codes, negative on failure. A string handed
 // back through an XEBUnicodeString** (which the caller presets to null) is new
-// and the caller deletes it. On failure an out-parameter is left as it was
-// unless the function says otherwise. Operating-system errors come back as
+// and the caller deletes it (delete, or XEBDeleteString of XEBMemory.h). On
+// failure an out-parameter is left as it was unless the function says
+// otherwise. Operating-system errors come back as
 // 0x8007xxxx codes carrying the Windows error number (ERROR_FILE_NOT_FOUND,
 // ERROR_ACCESS_DENIED, ...; platform/XEBResult.h names them), errno values
 // through one table (platform/src/ErrnoResults.h).
@@ -94,7 +95,10 @@ XEBPLATFORM_API bool XEBPathBelow(const XEBUnicodeString& folder, const XEBUnico
 
 // Fills the runtime's short status record of path. The regular-file bit
 // 0x8000 (_S_IFREG) is set in st_mode for a regular file; st_ctime holds the
-// creation time. flags: 1 follows a final symbolic link (the only value in
+// creation time. A scheme address ("XEBDLN://" and a DLName path,
+// XEBDLName.h) is asked about as the real path of its DLName path; when the
+// registry cannot translate it, its failure is the result (ERROR_PATH_NOT_FOUND
+// for a DLName that is not registered). flags: 1 follows a final symbolic link (the only value in
 // use); 0 describes the link itself; any other value is E_INVALIDARG.
 // Fails with XEB_E_BUFFER_OVERFLOW (0x8007006F) when something exists at path
 // but its status does not fit the record (a file of 2 GiB or more on Windows).
@@ -112,7 +116,8 @@ XEBPLATFORM_API bool XEBPathBelow(const XEBUnicodeString& folder, const XEBUnico
 // S_IFLNK) and the size and times are the link's own.
 XEBPLATFORM_API HRESULT XEBFileStat(XEBUnicodeString* path, struct stat* record, int flags);
 
-// The same with the long record: a 64-bit st_size and st_ctime.
+// The same with the long record: a 64-bit st_size and st_ctime; a scheme
+// address is taken too.
 XEBPLATFORM_API HRESULT XEBFileStat64(XEBUnicodeString* path, XEBStat64* record, int flags);
 
 // 0 when something is at path (the record is filled), -1 when nothing is or

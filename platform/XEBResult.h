@@ -71,6 +71,8 @@ typedef std::int32_t HRESULT;
 #ifndef E_INVALIDARG
 #define E_INVALIDARG ((HRESULT)0x80070057L)
 #endif
+// REGDB_E_CLASSNOTREG: no component of that name is known.
+#define XEB_E_CLASSNOTREG ((HRESULT)0x80040154L)
 // A call made in the wrong state (a write to a streamer that is not writing).
 #ifndef E_UNEXPECTED
 #define E_UNEXPECTED ((HRESULT)0x8000FFFFL)
@@ -133,6 +135,7 @@ constexpr XEBResultName kResultNames[] = {
     {E_FAIL, "E_FAIL", "the operation failed"},
     {E_OUTOFMEMORY, "E_OUTOFMEMORY", "memory could not be obtained"},
     {E_INVALIDARG, "E_INVALIDARG", "an input was refused"},
+    {XEB_E_CLASSNOTREG, "REGDB_E_CLASSNOTREG", "no component of that name is known"},
     {E_UNEXPECTED, "E_UNEXPECTED", "the call does not fit the state it was made in"},
     {XEB_E_FILE_NOT_FOUND, "ERROR_FILE_NOT_FOUND", "no such file or folder"},
     {XEB_E_PATH_NOT_FOUND, "ERROR_PATH_NOT_FOUND", "a folder on the path does not exist"},

@@ -3,9 +3,11 @@
 // Each family of platform services that reaches outside the process or holds
 // state is an abstract interface (one header each: XEBFileSystemSeam.h,
 // XEBEnvironmentSeam.h, XEBClockSeam.h, XEBCatalogSeam.h,
-// XEBIdentifiersSeam.h, XEBPreferenceSeam.h) with a real implementation that is current by
-// default. The platform's functions call ServiceSlot<Family>::Current(); a
-// test makes another implementation current for a scope:
+// XEBIdentifiersSeam.h, XEBPreferenceSeam.h, XEBMemorySeam.h,
+// XEBDLNameSeam.h, XEBComponentsSeam.h) with a real implementation that is
+// current by default. The platform's functions call
+// ServiceSlot<Family>::Current(); a test makes another implementation current
+// for a scope:
 //
 //   struct FailingJoin : xeb::FileSystemWrapper {
 //     using FileSystemWrapper::FileSystemWrapper;

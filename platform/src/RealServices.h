@@ -66,11 +66,22 @@ class RealCatalog final : public Catalog {
   bool Lookup(const char* catalog, const char* key, std::string& text) override;
 };
 
-// Portable (XEBBaseUnknown.cpp): the process's heap.
+// Portable (Memory.cpp): plain new and delete.
+class RealMemory final : public Memory {
+ public:
+  XEBUnicodeString* NewString(XEBUnicodeString value) override;
+  void DeleteString(XEBUnicodeString* string) override;
+  XEBUnicodeString** NewStringArray(unsigned int count) override;
+  void DeleteStringArray(XEBUnicodeString** array) override;
+};
+
+// Storage from the process's heap (XEBBaseUnknown.cpp); instantiation over
+// the table of known components (Components.cpp).
 class RealComponents final : public Components {
  public:
   void* AllocateComponent(std::size_t size) override;
   void FreeComponent(void* storage) override;
+  HRESULT InstantiateComponent(const char* name, const XEBIID& iid, void** object) override;
 };
 
 // Portable (XEBBBMessage.cpp): the process's heap.

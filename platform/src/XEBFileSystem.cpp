@@ -2,8 +2,30 @@
 // current xeb::FileSystem.
 #include "platform/XEBFileSystem.h"
 
+#include <string_view>
+
 #include "NarrowPath.h"
+#include "platform/XEBDLName.h"
+#include "platform/XEBMemory.h"
 #include "platform/XEBPlatformSeam.h"
+
+namespace {
+
+// A scheme address ("XEBDLN://" and a DLName path) is asked about as the
+// real path that it stands for; ask(real) asks the file system.
+template <class Ask>
+HRESULT StatOf(const XEBUnicodeString& path, Ask ask) {
+  if (std::u16string_view(path.Utf16()).substr(0, 9) != u"XEBDLN://") return ask(path);
+  XEBUnicodeString* real = nullptr;
+  const HRESULT hr = XEBGetRealPath(path, &real, 0);
+  if (FAILED(hr)) return hr;
+  if (real == nullptr) return E_FAIL;
+  const HRESULT asked = ask(*real);
+  XEBDeleteString(real);
+  return asked;
+}
+
+}  // namespace
 
 HRESULT XEBSplitPath(const XEBUnicodeString* path, XEBUnicodeString* folder,
                      XEBUnicodeString* file) {
@@ -19,10 +41,10 @@ HRESULT XEBMakePath(XEBUnicodeString* folder, const XEBUnicodeString* name) {
 HRESULT XEBMakePath(const XEBUnicodeString* folder, const XEBUnicodeString* name,
                     XEBUnicodeString** joined) {
   if (folder == nullptr || name == nullptr || joined == nullptr) return E_INVALIDARG;
-  auto* result = new XEBUnicodeString(*folder);
+  XEBUnicodeString* result = XEBNewString(*folder);
   const HRESULT hr = xeb::Current<xeb::FileSystem>().MakePath(*result, *name);
   if (FAILED(hr)) {
-    delete result;
+    XEBDeleteString(result);
     return hr;
   }
   *joined = result;
@@ -31,12 +53,16 @@ HRESULT XEBMakePath(const XEBUnicodeString* folder, const XEBUnicodeString* name
 
 HRESULT XEBFileStat(XEBUnicodeString* path, struct stat* record, int flags) {
   if (path == nullptr || record == nullptr) return E_INVALIDARG;
-  return xeb::Current<xeb::FileSystem>().FileStat(*path, *record, flags);
+  return StatOf(*path, [&](const XEBUnicodeString& real) {
+    return xeb::Current<xeb::FileSystem>().FileStat(real, *record, flags);
+  });
 }
 
 HRESULT XEBFileStat64(XEBUnicodeString* path, XEBStat64* record, int flags) {
   if (path == nullptr || record == nullptr) return E_INVALIDARG;
-  return xeb::Current<xeb::FileSystem>().FileStat64(*path, *record, flags);
+  return StatOf(*path, [&](const XEBUnicodeString& real) {
+    return xeb::Current<xeb::FileSystem>().FileStat64(real, *record, flags);
+  });
 }
 
 XEBLibStatus XEBGetFileInfo(const XEBUnicodeString& path, struct stat* record) {

@@ -463,6 +463,94 @@ hfs_result hfs_delete_temporary_folder(const char* path, size_t path_size) {
   });
 }
 
+// ---- Logical directory names ----------------------------------------------
+
+hfs_result hfs_check_if_dlname_exists(const char* name, size_t name_size, int* exists) {
+  return Guarded([&]() -> HRESULT {
+    int* const out = TruthOut(exists);
+    XEBUnicodeString name_in;
+    if (out == nullptr || !TextIn(name, name_size, name_in)) return HFS_E_POINTER;
+    unsigned char found = 0;
+    HalvexMorlaDLNameServices::CheckIfDLNameExists(name_in, found);
+    *out = found;
+    return S_OK;
+  });
+}
+
+hfs_result hfs_get_dlname_setting_activation_status(int* active) {
+  return Guarded([&]() -> HRESULT {
+    int* const out = TruthOut(active);
+    if (out == nullptr) return HFS_E_POINTER;
+    unsigned char truth = 0;
+    const HRESULT hr = HalvexMorlaDLNameServices::GetDLNameSettingActivationStatus(truth);
+    *out = truth;
+    return hr;
+  });
+}
+
+hfs_result hfs_get_dlnames(const char* prefix, size_t prefix_size, hfs_list* dlnames) {
+  return Guarded([&]() -> HRESULT {
+    XEBUnicodeString prefix_in;
+    if (dlnames == nullptr || !TextIn(prefix, prefix_size, prefix_in)) return HFS_E_POINTER;
+    return HalvexMorlaDLNameServices::GetDLNames(prefix != nullptr ? &prefix_in : nullptr,
+                                                 dlnames->items);
+  });
+}
+
+hfs_result hfs_get_existing_dlname_for_file_path(const char* real_path, size_t real_path_size,
+                                                 char** dlname, size_t* dlname_size) {
+  return Guarded([&]() -> HRESULT {
+    const TextOut out(dlname, dlname_size);
+    XEBUnicodeString path, found;
+    if (!out.Usable() || !TextIn(real_path, real_path_size, path)) return HFS_E_POINTER;
+    const HRESULT hr = HalvexMorlaDLNameServices::GetExistingDLNameforFilePath(path, found);
+    return Answer(hr, out.Give(found));
+  });
+}
+
+hfs_result hfs_get_real_name_if_dlname(const char* text, size_t text_size, char** real_folder,
+                                       size_t* real_folder_size) {
+  return Guarded([&]() -> HRESULT {
+    const TextOut out(real_folder, real_folder_size);
+    XEBUnicodeString text_in, folder;
+    if (!out.Usable() || !TextIn(text, text_size, text_in)) return HFS_E_POINTER;
+    HalvexMorlaDLNameServices::GetRealNameIfDLName(text_in, folder);
+    return Answer(folder.GetLengthInChar() != 0 ? S_OK : S_FALSE, out.Give(folder));
+  });
+}
+
+hfs_result hfs_get_real_path_from_dlname(const char* dlname_path, size_t dlname_path_size,
+                                         char** real_path, size_t* real_path_size) {
+  return Guarded([&]() -> HRESULT {
+    const TextOut out(real_path, real_path_size);
+    XEBUnicodeString path, real;
+    if (!out.Usable() || !TextIn(dlname_path, dlname_path_size, path)) return HFS_E_POINTER;
+    const HRESULT hr = HalvexMorlaDLNameServices::GetRealPathfromDLName(path, real);
+    return Answer(hr, out.Give(real));
+  });
+}
+
+hfs_result hfs_set_dlname_for_path(const char* dlname, size_t dlname_size, const char* folder,
+                                   size_t folder_size) {
+  return Guarded([&]() -> HRESULT {
+    XEBUnicodeString name_in, folder_in;
+    if (!TextIn(dlname, dlname_size, name_in) || !TextIn(folder, folder_size, folder_in)) {
+      return HFS_E_POINTER;
+    }
+    return HalvexMorlaDLNameServices::SetDLNameForPath(name_in, folder_in);
+  });
+}
+
+hfs_result hfs_set_report_location_dlname(char** dlname, size_t* dlname_size) {
+  return Guarded([&]() -> HRESULT {
+    const TextOut out(dlname, dlname_size);
+    XEBUnicodeString name;
+    if (!out.Usable()) return HFS_E_POINTER;
+    const HRESULT hr = HalvexMorlaDLNameServices::SetReportLocationDLName(name);
+    return Answer(hr, out.Give(name));
+  });
+}
+
 // ---- Exchange preferences --------------------------------------------------
 
 hfs_result hfs_read_preference_file(int32_t mode, hfs_list** folders, char** export_folder,

@@ -434,6 +434,56 @@ TEST(CInterfaceStream, TheBufferComesBackAsACopyForHfsFreeOnEveryPath) {
 
 namespace {
 
+// The DLName functions over a fresh registry: codes and texts come through,
+// a NULL prefix reaches the service as no string, and the C layer's own
+// answer for the service that has none.
+TEST(CInterfaceDLName, ServicesCodesAndTextsComeThroughUnchanged) {
+  hfs_test::ScopedTempDir scratch;
+  const std::string folder = scratch.path().string();
+  xeb::LocalDLNameRegistry registry{XEBUnicodeString()};
+  xeb::ScopedService<xeb::DLNameRegistry> installed(registry);
+
+  EXPECT_EQ(hfs_set_dlname_for_path("DATA", HFS_NTS, folder.c_str(), HFS_NTS), HFS_S_OK);
+  EXPECT_EQ(hfs_set_dlname_for_path("DATA", HFS_NTS, folder.c_str(), HFS_NTS), HFS_S_FALSE);
+  EXPECT_EQ(hfs_set_dlname_for_path("", HFS_NTS, folder.c_str(), HFS_NTS), HFS_E_FAIL);
+  EXPECT_EQ(hfs_set_dlname_for_path("A B", HFS_NTS, folder.c_str(), HFS_NTS), HFS_E_INVALIDARG);
+  EXPECT_EQ(hfs_set_dlname_for_path("DOCS", HFS_NTS, (folder + kSep + "docs").c_str(), HFS_NTS),
+            HFS_S_OK);
+
+  int exists = 7;
+  EXPECT_EQ(hfs_check_if_dlname_exists("DOCS", HFS_NTS, &exists), HFS_S_OK);
+  EXPECT_EQ(exists, 1);
+  EXPECT_EQ(hfs_check_if_dlname_exists("TEMP", HFS_NTS, &exists), HFS_S_OK);
+  EXPECT_EQ(exists, 0);
+
+  char* text = nullptr;
+  std::size_t size = 0;
+  EXPECT_EQ(hfs_get_real_path_from_dlname("DATA/plans/x.txt", HFS_NTS, &text, &size), HFS_S_OK);
+  EXPECT_EQ(Take(text, size), folder + kSep + "plans" + kSep + "x.txt");
+  EXPECT_EQ(hfs_get_real_path_from_dlname("", 0, &text, &size), HFS_E_INVALIDARG);
+  EXPECT_EQ(Take(text, size), "");
+  EXPECT_EQ(hfs_get_existing_dlname_for_file_path(folder.c_str(), HFS_NTS, &text, &size), HFS_S_OK);
+  EXPECT_EQ(Take(text, size), "DATA");
+  EXPECT_EQ(hfs_get_real_name_if_dlname("XEBDLN://DOCS/x", HFS_NTS, &text, &size), HFS_S_OK);
+  EXPECT_EQ(Take(text, size), folder + kSep + "docs");
+  EXPECT_EQ(hfs_get_real_name_if_dlname("DOCS/x", HFS_NTS, &text, &size), HFS_S_FALSE);
+  EXPECT_EQ(Take(text, size), "");
+
+  hfs_list* names = nullptr;
+  ASSERT_EQ(hfs_list_create(&names), HFS_S_OK);
+  EXPECT_EQ(hfs_get_dlnames(nullptr, 0, names), HFS_S_OK);
+  EXPECT_EQ(Items(names), (std::vector<std::string>{"DATA", "DOCS"}));
+  EXPECT_EQ(hfs_get_dlnames("DA", HFS_NTS, names), HFS_S_OK);
+  EXPECT_EQ(Items(names), (std::vector<std::string>{"DATA", "DOCS", "DATA"}));
+  hfs_list_free(names);
+  EXPECT_EQ(hfs_get_dlnames("DA", HFS_NTS, nullptr), HFS_E_POINTER);
+
+  int active = 7;
+  EXPECT_EQ(hfs_get_dlname_setting_activation_status(nullptr), HFS_E_POINTER);
+  EXPECT_EQ(hfs_get_dlname_setting_activation_status(&active), HFS_S_OK);
+  EXPECT_TRUE(active == 0 || active == 1);
+}
+
 // The preference services through C: the list comes out as a list handle,
 // the folder as a text, both also when nothing is saved.
 TEST(CInterfacePreferences, ASavedListComesBackAsAListAndAText) {

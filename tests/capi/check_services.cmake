@@ -15,16 +15,7 @@ cmake_policy(VERSION 3.25)
 
 # Declared in the C++ header, not yet built. Each leaves this list with the
 # commit that adds its C function.
-set(pending
-  # Logical directory names.
-  HalvexMorlaDLNameServices::CheckIfDLNameExists
-  HalvexMorlaDLNameServices::GetDLNameSettingActivationStatus
-  HalvexMorlaDLNameServices::GetDLNames
-  HalvexMorlaDLNameServices::GetExistingDLNameforFilePath
-  HalvexMorlaDLNameServices::GetRealNameIfDLName
-  HalvexMorlaDLNameServices::GetRealPathfromDLName
-  HalvexMorlaDLNameServices::SetDLNameForPath
-  HalvexMorlaDLNameServices::SetReportLocationDLName)
+set(pending)
 
 set(problems)
 macro(problem text)

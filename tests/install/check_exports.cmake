@@ -65,6 +65,17 @@ foreach(operation
     "SaveToPreferenceFile(ExchangeModeType, XEBListValXEBUnicodeString&, XEBUnicodeString&)")
   list(APPEND expected "HalvexPreferenceFileServices::${operation}")
 endforeach()
+foreach(operation
+    "CheckIfDLNameExists(XEBUnicodeString&, unsigned char&)"
+    "GetDLNameSettingActivationStatus(unsigned char&)"
+    "GetDLNames(XEBUnicodeString*, XEBListValXEBUnicodeString&)"
+    "GetExistingDLNameforFilePath(XEBUnicodeString&, XEBUnicodeString&)"
+    "GetRealNameIfDLName(XEBUnicodeString&, XEBUnicodeString&)"
+    "GetRealPathfromDLName(XEBUnicodeString&, XEBUnicodeString&)"
+    "SetDLNameForPath(XEBUnicodeString const&, XEBUnicodeString&)"
+    "SetReportLocationDLName(XEBUnicodeString&)")
+  list(APPEND expected "HalvexMorlaDLNameServices::${operation}")
+endforeach()
 foreach(class HalvexMorlaDLNameServices HalvexFileServices HalvexPreferenceFileServices)
   list(APPEND expected "${class}::operator=(${class} const&)" "${class}::operator=(${class}&&)")
 endforeach()

@@ -6,23 +6,12 @@
 
 #include "platform/XEBEnvironmentSeam.h"
 #include "platform/XEBSettings.h"
+#include "support/FixedEnvironment.h"
 #include "support/ScopedTempDir.h"
 
 namespace {
 
-// An environment that holds only the variables a test gives it.
-class FixedEnvironment : public xeb::EnvironmentWrapper {
- public:
-  explicit FixedEnvironment(std::map<std::string, std::string> values)
-      : EnvironmentWrapper(xeb::Default<xeb::Environment>()), values_(std::move(values)) {}
-  const char* GetEnv(const char* name) override {
-    const auto it = values_.find(name);
-    return it == values_.end() ? nullptr : it->second.c_str();
-  }
-
- private:
-  std::map<std::string, std::string> values_;
-};
+using hfs_test::FixedEnvironment;
 
 std::string Narrow(const XEBUnicodeString& text) { return text.ConvertToChar(); }
 

@@ -203,6 +203,7 @@ void AddPathCommands(CLI::App& app, Tool& tool);
 void AddNameCommands(CLI::App& app, Tool& tool);
 void AddFileCommands(CLI::App& app, Tool& tool);
 void AddListCommands(CLI::App& app, Tool& tool);
+void AddDLNameCommands(CLI::App& app, Tool& tool);
 void AddPrefsCommands(CLI::App& app, Tool& tool);
 void AddStreamCommands(CLI::App& app, Tool& tool);
 

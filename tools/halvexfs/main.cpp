@@ -119,6 +119,7 @@ int main(int argc, char** argv) {
   halvexfs::AddNameCommands(app, tool);
   halvexfs::AddFileCommands(app, tool);
   halvexfs::AddListCommands(app, tool);
+  halvexfs::AddDLNameCommands(app, tool);
   halvexfs::AddPrefsCommands(app, tool);
   halvexfs::AddStreamCommands(app, tool);
 

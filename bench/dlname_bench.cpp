@@ -1,0 +1,216 @@
+// The DLName translations against what they cost at the least: finding the
+// DLName of a folder among 10, 100 and 1,000 registered names against as many
+// raw stat calls on the names' real folders (the walk resolves each name,
+// and resolving asks the file system once), and resolving a file path
+// against one raw stat of its real path plus a string join. A raw statx as
+// the platform's status makes it is measured too, to tell apart what the
+// status call costs from what the translation does.
+//
+// The folders are made under $HFS_BENCH_DIR (default: a fresh folder in
+// TMPDIR or /tmp) and removed at the end. The registry is a fresh one of the
+// platform's, installed through the seam, so the definitions file of the
+// user running the benchmark plays no part.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "HalvexFileServices.h"
+#include "platform/XEBDLNameSeam.h"
+
+namespace {
+
+constexpr int kMostNames = 1000;
+
+struct Fixture {
+  std::filesystem::path root;
+  std::vector<std::string> folders;  // folders[i] is the folder of D<i>
+  std::unique_ptr<xeb::LocalDLNameRegistry> registry;
+  std::unique_ptr<xeb::ScopedService<xeb::DLNameRegistry>> installed;
+  int registered = 0;
+};
+
+Fixture& TheFixture() {
+  static Fixture fixture = [] {
+    Fixture f;
+    const char* dir = std::getenv("HFS_BENCH_DIR");
+    const char* tmp = std::getenv("TMPDIR");
+    std::string base = dir != nullptr && *dir != '\0'   ? dir
+                       : tmp != nullptr && *tmp != '\0' ? tmp
+                                                        : "/tmp";
+    f.root = std::filesystem::path(base) / ("dlname-bench-" + std::to_string(getpid()));
+    for (int i = 0; i < kMostNames; ++i) {
+      const std::filesystem::path folder = f.root / "work" / ("folder" + std::to_string(i));
+      std::filesystem::create_directories(folder / "plans");
+      f.folders.push_back(folder.string());
+    }
+    std::ofstream(f.root / "work" / "folder0" / "plans" / "plan.txt") << "plan";
+    return f;
+  }();
+  return fixture;
+}
+
+// A fresh registry holding D0 .. D<count - 1>, installed.
+Fixture& Registered(int count) {
+  Fixture& f = TheFixture();
+  if (f.registered != count) {
+    f.installed.reset();
+    f.registry = std::make_unique<xeb::LocalDLNameRegistry>(XEBUnicodeString());
+    for (int i = 0; i < count; ++i) {
+      const std::string name = std::string("D").append(std::to_string(i));
+      f.registry->SetDLName(XEBUnicodeString(name.c_str()), XEBUnicodeString(f.folders[i].c_str()));
+    }
+    f.installed = std::make_unique<xeb::ScopedService<xeb::DLNameRegistry>>(*f.registry);
+    f.registered = count;
+  }
+  return f;
+}
+
+// The folder of the last name: the walk resolves every name before it finds
+// it.
+void BM_GetExistingDLNameforFilePath(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  Fixture& f = Registered(count);
+  XEBUnicodeString path(f.folders[static_cast<std::size_t>(count - 1)].c_str());
+  for (auto _ : state) {
+    XEBUnicodeString dlname;
+    const HRESULT hr = HalvexMorlaDLNameServices::GetExistingDLNameforFilePath(path, dlname);
+    if (hr != S_OK || dlname.GetLengthInChar() == 0) state.SkipWithError("not found");
+    benchmark::DoNotOptimize(dlname);
+  }
+}
+BENCHMARK(BM_GetExistingDLNameforFilePath)->Arg(10)->Arg(100)->Arg(1000);
+
+void BM_RawStatOfEachFolder(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  Fixture& f = TheFixture();
+  for (auto _ : state) {
+    for (int i = 0; i < count; ++i) {
+      struct stat record {};
+      benchmark::DoNotOptimize(::stat(f.folders[static_cast<std::size_t>(i)].c_str(), &record));
+    }
+  }
+}
+BENCHMARK(BM_RawStatOfEachFolder)->Arg(10)->Arg(100)->Arg(1000);
+
+// The call the platform's status makes (statx with the birth time, which
+// st_ctime carries), to tell its cost apart from the translation's.
+void BM_RawStatxOfEachFolder(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  Fixture& f = TheFixture();
+  for (auto _ : state) {
+    for (int i = 0; i < count; ++i) {
+      struct statx record {};
+      benchmark::DoNotOptimize(statx(AT_FDCWD, f.folders[static_cast<std::size_t>(i)].c_str(), 0,
+                                     STATX_BASIC_STATS | STATX_BTIME, &record));
+    }
+  }
+}
+BENCHMARK(BM_RawStatxOfEachFolder)->Arg(10)->Arg(100)->Arg(1000);
+
+void BM_GetRealPathfromDLName(benchmark::State& state) {
+  Registered(100);
+  XEBUnicodeString path("D0/plans/plan.txt");
+  for (auto _ : state) {
+    XEBUnicodeString real;
+    const HRESULT hr = HalvexMorlaDLNameServices::GetRealPathfromDLName(path, real);
+    if (hr != S_OK || real.GetLengthInChar() == 0) state.SkipWithError("not resolved");
+    benchmark::DoNotOptimize(real);
+  }
+}
+BENCHMARK(BM_GetRealPathfromDLName);
+
+// What a caller who knew the folder would do: join and stat.
+void BM_RawStatPlusJoin(benchmark::State& state) {
+  Fixture& f = TheFixture();
+  const std::string folder = f.folders[0];
+  const std::string rest = "plans/plan.txt";
+  for (auto _ : state) {
+    std::string real;
+    real.reserve(folder.size() + 1 + rest.size());
+    real.append(folder).append(1, '/').append(rest);
+    struct stat record {};
+    benchmark::DoNotOptimize(::stat(real.c_str(), &record));
+    benchmark::DoNotOptimize(real);
+  }
+}
+BENCHMARK(BM_RawStatPlusJoin);
+
+// Prints as usual and keeps the real time of each run, so that the ratios
+// come from the same process as the figures.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      const std::string name = run.run_name.str();
+      if (run.run_type == Run::RT_Iteration) times_[name].push_back(run.GetAdjustedRealTime());
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        medians_[name] = run.GetAdjustedRealTime();
+      }
+    }
+  }
+
+  void PrintRatio(const std::string& subject, const std::string& peer, double target) {
+    const double a = Median(subject), b = Median(peer);
+    if (a <= 0 || b <= 0) return;
+    char line[160];
+    if (target > 0) {
+      std::snprintf(line, sizeof line, "%-38s / %-28s = %.2f (target: within %.1f)\n",
+                    subject.c_str(), peer.c_str(), a / b, target);
+    } else {
+      std::snprintf(line, sizeof line, "%-38s / %-28s = %.2f\n", subject.c_str(), peer.c_str(),
+                    a / b);
+    }
+    std::cout << line;
+  }
+
+ private:
+  double Median(const std::string& name) {
+    if (medians_.count(name) != 0) return medians_[name];
+    std::vector<double>& t = times_[name];
+    if (t.empty()) return 0;
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+  }
+  std::map<std::string, std::vector<double>> times_;
+  std::map<std::string, double> medians_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  TheFixture();  // the folders are made before any timing
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::cout << "\nmedian real time, as ratios\n";
+  for (const char* count : {"10", "100", "1000"}) {
+    reporter.PrintRatio(std::string("BM_GetExistingDLNameforFilePath/") + count,
+                        std::string("BM_RawStatOfEachFolder/") + count, 1.3);
+  }
+  for (const char* count : {"10", "100", "1000"}) {
+    reporter.PrintRatio(std::string("BM_RawStatxOfEachFolder/") + count,
+                        std::string("BM_RawStatOfEachFolder/") + count, 0);
+  }
+  reporter.PrintRatio("BM_GetRealPathfromDLName", "BM_RawStatPlusJoin", 1.5);
+  Fixture& f = TheFixture();
+  f.installed.reset();
+  std::error_code ignored;
+  std::filesystem::remove_all(f.root, ignored);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,314 @@
+// The DLName registry (XEBDLName.h): names, their folders, and the
+// translation of DLName paths into logical and real paths.
+#include <deque>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "RealServices.h"
+#include "platform/XEBDLName.h"
+#include "platform/XEBDLNameSeam.h"
+#include "platform/XEBMemory.h"
+
+namespace xeb {
+namespace {
+
+constexpr std::u16string_view kScheme = u"XEBDLN://";
+
+bool IsWhiteSpace(char16_t c) {
+  return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' ||
+         c == u'\u00A0' || c == u'\u2028' || c == u'\u2029' || c == u'\u3000' ||
+         (c >= u'\u2000' && c <= u'\u200A');
+}
+
+bool IsValidName(std::u16string_view name) {
+  if (name.empty() || name.front() == u'#') return false;
+  for (const char16_t c : name) {
+    if (c == u'\0' || IsAnySeparator(c) || c == u':' || c == u'=' || IsWhiteSpace(c)) return false;
+  }
+  return true;
+}
+
+bool IsAbsoluteFolder(std::u16string_view folder) {
+  // A line break would split the folder's line of the definitions file.
+  if (folder.find_first_of(std::u16string_view(u"\0\r\n", 3)) != std::u16string_view::npos) {
+    return false;
+  }
+#if defined(_WIN32)
+  const bool drive =
+      folder.size() >= 3 &&
+      ((folder[0] >= u'A' && folder[0] <= u'Z') || (folder[0] >= u'a' && folder[0] <= u'z')) &&
+      folder[1] == u':' && IsAnySeparator(folder[2]);
+  const bool share = folder.size() >= 3 && IsAnySeparator(folder[0]) && IsAnySeparator(folder[1]) &&
+                     !IsAnySeparator(folder[2]);
+  return drive || share;
+#else
+  return !folder.empty() && folder.front() == u'/';
+#endif
+}
+
+// Splits a DLName path (or, with or without its scheme, a logical path) into
+// its name and what follows it. False for a bad name.
+bool SplitName(std::u16string_view path, std::u16string_view& name, std::u16string_view& rest) {
+  if (path.substr(0, kScheme.size()) == kScheme) path.remove_prefix(kScheme.size());
+  std::size_t end = 0;
+  while (end < path.size() && !IsAnySeparator(path[end])) ++end;
+  name = path.substr(0, end);
+  rest = path.substr(end);
+  return IsValidName(name);
+}
+
+// Calls take(component) for each component of rest, skipping empty and "."
+// ones. False, at once, for a ".." component or a NUL.
+template <class Take>
+bool ForEachComponent(std::u16string_view rest, Take take) {
+  for (std::size_t at = 0; at < rest.size();) {
+    ++at;  // the separator
+    std::size_t stop = at;
+    while (stop < rest.size() && !IsAnySeparator(rest[stop])) ++stop;
+    const std::u16string_view component = rest.substr(at, stop - at);
+    at = stop;
+    if (component.empty() || component == u".") continue;
+    if (component == u".." || component.find(u'\0') != std::u16string_view::npos) return false;
+    take(component);
+  }
+  return true;
+}
+
+// Appends each component of rest to out behind separator.
+void AppendComponents(std::u16string_view rest, char16_t separator, std::u16string& out) {
+  ForEachComponent(rest, [&](std::u16string_view component) {
+    out.push_back(separator);
+    out.append(component);
+  });
+}
+
+bool ValidComponents(std::u16string_view rest) {
+  return ForEachComponent(rest, [](std::u16string_view) {});
+}
+
+struct ViewHash {
+  using is_transparent = void;
+  std::size_t operator()(std::u16string_view text) const {
+    return std::hash<std::u16string_view>{}(text);
+  }
+};
+
+struct Entry {
+  XEBUnicodeString* name;
+  XEBUnicodeString* folder;
+};
+
+}  // namespace
+
+struct LocalDLNameRegistry::State {
+  bool default_file = true;
+  XEBUnicodeString file;
+
+  std::once_flag loaded;
+  std::shared_mutex mutex;
+  // Every string the registry ever kept, never changed or removed: what was
+  // handed out stays valid while another thread registers.
+  std::deque<XEBUnicodeString> arena;
+  std::vector<Entry> entries;  // registration order
+  std::unordered_map<std::u16string, std::size_t, ViewHash, std::equal_to<>> index;
+  std::vector<XEBDLNameProblem> problems;
+
+  void Load() {
+    std::call_once(loaded, [this] {
+      XEBUnicodeString path = file;
+      if (default_file && FAILED(XEBGetDLNameDefinitionsFile(path, false))) return;
+      if (path.GetLengthInChar() == 0) return;
+      std::vector<XEBDLNameDefinition> definitions;
+      std::vector<XEBDLNameProblem> found;
+      const HRESULT hr = XEBReadDLNameDefinitions(path, definitions, found);
+      std::unique_lock<std::shared_mutex> lock(mutex);
+      problems = std::move(found);
+      if (FAILED(hr)) {
+        problems.push_back({path.ConvertToChar(), 0,
+                            "cannot be read (system error " + std::to_string(hr & 0xFFFF) + ")"});
+      }
+      for (const XEBDLNameDefinition& definition : definitions) {
+        SetLocked(definition.name, definition.folder);
+      }
+    });
+  }
+
+  // With the lock held.
+  HRESULT SetLocked(const XEBUnicodeString& name, const XEBUnicodeString& folder) {
+    const auto found = index.find(std::u16string_view(name.Utf16()));
+    if (found != index.end()) {
+      Entry& entry = entries[found->second];
+      if (*entry.folder == folder) return S_FALSE;
+      entry.folder = &arena.emplace_back(folder);
+      return S_OK;
+    }
+    XEBUnicodeString* kept_name = &arena.emplace_back(name);
+    XEBUnicodeString* kept_folder = &arena.emplace_back(folder);
+    index.emplace(name.Utf16(), entries.size());
+    entries.push_back({kept_name, kept_folder});
+    return S_OK;
+  }
+};
+
+LocalDLNameRegistry::LocalDLNameRegistry() : state_(new State) {}
+
+LocalDLNameRegistry::LocalDLNameRegistry(const XEBUnicodeString& definitions_file)
+    : state_(new State) {
+  state_->default_file = false;
+  state_->file = definitions_file;
+}
+
+LocalDLNameRegistry::~LocalDLNameRegistry() = default;
+
+HRESULT LocalDLNameRegistry::GetDLNameList(unsigned int& count, XEBUnicodeString**& names) {
+  state_->Load();
+  std::shared_lock<std::shared_mutex> lock(state_->mutex);
+  const auto size = static_cast<unsigned int>(state_->entries.size());
+  XEBUnicodeString** array = XEBNewStringArray(size);
+  for (unsigned int i = 0; i < size; ++i) array[i] = state_->entries[i].name;
+  count = size;
+  names = array;
+  return S_OK;
+}
+
+HRESULT LocalDLNameRegistry::GetDLNameSubList(const XEBUnicodeString* prefix, unsigned int& count,
+                                              XEBUnicodeString**& names) {
+  state_->Load();
+  const std::u16string_view start =
+      prefix != nullptr ? std::u16string_view(prefix->Utf16()) : std::u16string_view();
+  std::vector<XEBUnicodeString> matches;
+  {
+    std::shared_lock<std::shared_mutex> lock(state_->mutex);
+    for (const Entry& entry : state_->entries) {
+      if (std::u16string_view(entry.name->Utf16()).substr(0, start.size()) == start) {
+        matches.push_back(*entry.name);
+      }
+    }
+  }
+  const auto size = static_cast<unsigned int>(matches.size());
+  XEBUnicodeString** array = XEBNewStringArray(size);
+  for (unsigned int i = 0; i < size; ++i) array[i] = XEBNewString(std::move(matches[i]));
+  count = size;
+  names = array;
+  return S_OK;
+}
+
+HRESULT LocalDLNameRegistry::GetDLName(const XEBUnicodeString& dlname, XEBUnicodeString*& folder) {
+  state_->Load();
+  std::shared_lock<std::shared_mutex> lock(state_->mutex);
+  const auto found = state_->index.find(std::u16string_view(dlname.Utf16()));
+  if (found == state_->index.end()) return E_FAIL;
+  folder = state_->entries[found->second].folder;
+  return S_OK;
+}
+
+HRESULT LocalDLNameRegistry::SetDLName(const XEBUnicodeString& dlname,
+                                       const XEBUnicodeString& folder) {
+  if (FAILED(XEBCheckDLName(dlname)) || FAILED(XEBCheckDLNameFolder(folder))) return E_INVALIDARG;
+  state_->Load();
+  std::unique_lock<std::shared_mutex> lock(state_->mutex);
+  return state_->SetLocked(dlname, folder);
+}
+
+HRESULT LocalDLNameRegistry::MakeLogicalPath(const XEBUnicodeString& dlname_path,
+                                             XEBUnicodeString*& logical) {
+  std::u16string_view name, rest;
+  if (!SplitName(dlname_path.Utf16(), name, rest) || !ValidComponents(rest)) return E_INVALIDARG;
+  std::u16string text;
+  text.reserve(kScheme.size() + name.size() + rest.size());
+  text.append(kScheme).append(name);
+  AppendComponents(rest, u'/', text);
+  logical = XEBNewString(XEBUnicodeString::FromUtf16(std::move(text)));
+  return S_OK;
+}
+
+HRESULT LocalDLNameRegistry::GetRealPath(const XEBUnicodeString& logical_path,
+                                         XEBUnicodeString*& real) {
+  const std::u16string_view path = logical_path.Utf16();
+  if (path.substr(0, kScheme.size()) != kScheme) return E_INVALIDARG;
+  std::u16string_view name, rest;
+  if (!SplitName(path, name, rest) || !ValidComponents(rest)) return E_INVALIDARG;
+  state_->Load();
+  std::u16string text;
+  {
+    std::shared_lock<std::shared_mutex> lock(state_->mutex);
+    const auto found = state_->index.find(name);
+    if (found == state_->index.end()) return XEB_E_PATH_NOT_FOUND;
+    const std::u16string& folder = state_->entries[found->second].folder->Utf16();
+    text.reserve(folder.size() + rest.size());
+    text = folder;
+  }
+  // The folder's own trailing separator (a root's) stands for the first one.
+  const std::size_t folder_size = text.size();
+  const bool ends_in_separator = folder_size != 0 && IsNativeSeparator(text.back());
+  AppendComponents(rest, kNativeSeparator, text);
+  if (ends_in_separator && text.size() > folder_size) text.erase(folder_size, 1);
+  real = XEBNewString(XEBUnicodeString::FromUtf16(std::move(text)));
+  return S_OK;
+}
+
+std::vector<XEBDLNameProblem> LocalDLNameRegistry::Problems() {
+  state_->Load();
+  std::shared_lock<std::shared_mutex> lock(state_->mutex);
+  return state_->problems;
+}
+
+DLNameRegistry::~DLNameRegistry() = default;
+
+}  // namespace xeb
+
+HRESULT XEBCheckDLName(const XEBUnicodeString& dlname) {
+  return xeb::IsValidName(dlname.Utf16()) ? S_OK : E_INVALIDARG;
+}
+
+HRESULT XEBCheckDLNameFolder(const XEBUnicodeString& folder) {
+  return xeb::IsAbsoluteFolder(folder.Utf16()) ? S_OK : E_INVALIDARG;
+}
+
+HRESULT XEBGetDLNameList(void* reserved1, void* reserved2, unsigned int* count,
+                         XEBUnicodeString*** names) {
+  if (reserved1 != nullptr || reserved2 != nullptr || count == nullptr || names == nullptr) {
+    return E_INVALIDARG;
+  }
+  *count = 0;
+  *names = nullptr;
+  return xeb::Current<xeb::DLNameRegistry>().GetDLNameList(*count, *names);
+}
+
+HRESULT XEBGetDLNameSubList(XEBUnicodeString* prefix, unsigned int* count,
+                            XEBUnicodeString*** names) {
+  if (count == nullptr || names == nullptr) return E_INVALIDARG;
+  *count = 0;
+  *names = nullptr;
+  return xeb::Current<xeb::DLNameRegistry>().GetDLNameSubList(prefix, *count, *names);
+}
+
+HRESULT XEBGetDLName(XEBUnicodeString* dlname, XEBUnicodeString** folder) {
+  if (dlname == nullptr || folder == nullptr) return E_INVALIDARG;
+  return xeb::Current<xeb::DLNameRegistry>().GetDLName(*dlname, *folder);
+}
+
+HRESULT XEBSetDLName(const XEBUnicodeString& dlname, const XEBUnicodeString& folder) {
+  return xeb::Current<xeb::DLNameRegistry>().SetDLName(dlname, folder);
+}
+
+HRESULT XEBMakeLogicalPath(const XEBUnicodeString& dlname_path, int reserved,
+                           XEBUnicodeString** logical) {
+  if (reserved != 0 || logical == nullptr) return E_INVALIDARG;
+  return xeb::Current<xeb::DLNameRegistry>().MakeLogicalPath(dlname_path, *logical);
+}
+
+HRESULT XEBGetRealPath(const XEBUnicodeString& logical_path, XEBUnicodeString** real,
+                       int reserved) {
+  if (reserved != 0 || real == nullptr) return E_INVALIDARG;
+  return xeb::Current<xeb::DLNameRegistry>().GetRealPath(logical_path, *real);
+}
+
+std::vector<XEBDLNameProblem> XEBGetDLNameLoadProblems() {
+  return static_cast<xeb::LocalDLNameRegistry&>(xeb::Default<xeb::DLNameRegistry>()).Problems();
+}

@@ -1,0 +1,44 @@
+# halvexfs dlname from a fresh settings folder: define a name, resolve a path
+# through it, find it by its folder, check the definitions file, remove it.
+#   -DTOOL=<;-list: emulator and program>  -DWORK=<a scratch folder of the host>
+#   -DSETTINGS=<that folder as the program names it>  -DFOLDER=<the DLName's folder>
+#   -DSEP=<the program's path separator>
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+
+# run(STATUS REGEX ARGS...): the exit status, and a regular expression that
+# standard output followed by standard error must match.
+function(run status output)
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env "XEBSettingsDir=${SETTINGS}" --unset=XEBDLNameDefinitions
+            ${TOOL} ${ARGN}
+    RESULT_VARIABLE got OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT got STREQUAL status)
+    message(FATAL_ERROR "halvexfs ${ARGN}: exit status ${got}, expected ${status}\n${out}\n${err}")
+  endif()
+  if(NOT "${out}${err}" MATCHES "${output}")
+    message(FATAL_ERROR "halvexfs ${ARGN}: output does not match '${output}':\n${out}\n${err}")
+  endif()
+endfunction()
+
+string(REPLACE "\\" "\\\\" folder_regex "${FOLDER}")
+string(REPLACE "\\" "\\\\" sep_regex "${SEP}")
+run(0 "DATA=${folder_regex}\r?\n$" dlname add DATA ${FOLDER})
+run(0 "DATA=${folder_regex} \\(unchanged\\)" dlname add DATA ${FOLDER})
+run(0 "DATA/plans/plan\\.txt +${folder_regex}${sep_regex}plans${sep_regex}plan\\.txt\r?\n$"
+    dlname resolve DATA/plans/plan.txt)
+run(0 "^DATA\r?\n$" dlname find ${FOLDER})
+run(1 "^halvexfs: dlname find: no DLName has the folder '" dlname find ${FOLDER}${SEP})  # exactly
+run(0 "^dlname +folder\r?\nDATA +${folder_regex}\r?\n$" dlname list)
+run(1 "^halvexfs: dlname add: refused the name 'TWO WORDS'" dlname add "TWO WORDS" ${FOLDER})
+run(0 ": 1 definitions, 0 bad lines" dlname check)
+file(APPEND ${WORK}/cfg/DLNameDefinitions.txt "this line is bad\n")
+run(1 ":2: no '=' between a name and a folder\r?\n.*1 definitions, 1 bad lines" dlname check)
+run(0 "DATA removed" dlname remove DATA)
+run(1 "no definition of 'DATA' in '" dlname remove DATA)
+run(1 "DATA/x +-.*cannot resolve 'DATA/x': it does not begin with a registered DLName"
+    dlname resolve DATA/x)
+run(0 "^active\r?\n$" dlname status)
+file(WRITE ${WORK}/cfg/DLNameActivation "1\n")
+run(1 "^inactive\r?\n$" dlname status)
+file(REMOVE_RECURSE ${WORK})

@@ -1,0 +1,205 @@
+// halvexfs dlname: the DLName registry and its definitions file.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "HalvexFileServices.h"
+#include "Tool.h"
+#include "platform/XEBDLName.h"
+#include "platform/XEBFileSystem.h"
+#include "platform/XEBMemory.h"
+
+namespace halvexfs {
+namespace {
+
+// The definitions file, its folder made when make_folder is set; empty
+// after a failure, which has been told.
+std::string DefinitionsFile(Tool& tool, const std::string& command, bool make_folder) {
+  XEBUnicodeString file;
+  const HRESULT hr = XEBGetDLNameDefinitionsFile(file, make_folder);
+  if (FAILED(hr)) {
+    tool.Fail(command, "no definitions file (set XEBDLNameDefinitions, XEBSettingsDir or HOME)",
+              hr);
+    return {};
+  }
+  return Narrow(file);
+}
+
+// What was wrong with the definitions file when this process loaded it.
+void WarnOfBadLines() {
+  for (const XEBDLNameProblem& problem : XEBGetDLNameLoadProblems()) {
+    std::cerr << "halvexfs: warning: " << problem.Text() << " (line skipped)\n";
+  }
+}
+
+// Why a name or folder is refused, for the message.
+std::string Refusal(const std::string& name, const std::string& folder) {
+  if (FAILED(XEBCheckDLName(Text(name)))) {
+    return "refused the name " + Quote(name) +
+           ": it is empty, begins with '#' or holds a separator, a colon, '=' or white space";
+  }
+  return "refused the folder " + Quote(folder) + ": it is not an absolute path";
+}
+
+void AddList(CLI::App& group, Tool& tool) {
+  CLI::App* list = group.add_subcommand("list", "Every DLName with its folder, in registry order");
+  list->callback([&tool] {
+    WarnOfBadLines();
+    unsigned int count = 0;
+    XEBUnicodeString** names = nullptr;
+    const HRESULT hr = XEBGetDLNameList(nullptr, nullptr, &count, &names);
+    if (FAILED(hr)) return tool.Fail("dlname list", "cannot list the DLNames", hr);
+    Table table({"dlname", "folder"});
+    for (unsigned int i = 0; i < count; ++i) {
+      XEBUnicodeString* folder = nullptr;
+      XEBGetDLName(names[i], &folder);  // the registry's own string
+      table.Row({Narrow(*names[i]), folder != nullptr ? Cell(Narrow(*folder)) : Cell::None()});
+    }
+    XEBDeleteStringArray(names);
+    table.Print(tool);
+  });
+}
+
+void AddAdd(CLI::App& group, Tool& tool) {
+  static std::string name, folder;
+  CLI::App* add = group.add_subcommand(
+      "add", "Define NAME as FOLDER in the definitions file (replaced atomically)");
+  add->add_option("NAME", name, "the DLName")->required();
+  add->add_option("FOLDER", folder, "its folder, an absolute path")->required();
+  add->callback([&tool] {
+    const std::string file = DefinitionsFile(tool, "dlname add", true);
+    if (file.empty()) return;
+    const HRESULT hr = XEBAddDLNameDefinition(Text(file), Text(name), Text(folder));
+    if (hr == E_INVALIDARG) return tool.Refuse("dlname add", Refusal(name, folder));
+    if (FAILED(hr)) return tool.Fail("dlname add", "cannot write " + Quote(file), hr);
+    std::cout << file << ": " << name << "=" << folder << (hr == S_FALSE ? " (unchanged)" : "")
+              << "\n";
+  });
+}
+
+void AddRemove(CLI::App& group, Tool& tool) {
+  static std::string name;
+  CLI::App* remove = group.add_subcommand("remove", "Remove NAME from the definitions file");
+  remove->add_option("NAME", name, "the DLName")->required();
+  remove->callback([&tool] {
+    const std::string file = DefinitionsFile(tool, "dlname remove", false);
+    if (file.empty()) return;
+    const HRESULT hr = XEBRemoveDLNameDefinition(Text(file), Text(name));
+    if (FAILED(hr)) return tool.Fail("dlname remove", "cannot rewrite " + Quote(file), hr);
+    if (hr == S_FALSE) {
+      return tool.Refuse("dlname remove", "no definition of " + Quote(name) + " in " + Quote(file));
+    }
+    std::cout << file << ": " << name << " removed\n";
+  });
+}
+
+void AddResolve(CLI::App& group, Tool& tool) {
+  static std::vector<std::string> paths;
+  CLI::App* resolve =
+      group.add_subcommand("resolve", "The real path of each DLName path (NAME/rest...)");
+  resolve->add_option("PATH", paths, "DLName paths such as DATA/plans/plan.txt")->required();
+  resolve->callback([&tool] {
+    WarnOfBadLines();
+    Table table({"dlname path", "real path"});
+    for (const std::string& p : paths) {
+      XEBUnicodeString path = Text(p), real;
+      const HRESULT hr = HalvexMorlaDLNameServices::GetRealPathfromDLName(path, real);
+      if (FAILED(hr)) {
+        tool.Fail("dlname resolve", "cannot resolve " + Quote(p), hr);
+      } else if (real.GetLengthInChar() == 0) {
+        tool.Refuse("dlname resolve", "cannot resolve " + Quote(p) +
+                                          ": it does not begin with a registered DLName");
+      }
+      table.Row({p, SUCCEEDED(hr) && real.GetLengthInChar() != 0 ? Cell(Narrow(real))
+                                                                 : Cell::None()});
+    }
+    table.Print(tool);
+  });
+}
+
+void AddFind(CLI::App& group, Tool& tool) {
+  static std::string folder;
+  CLI::App* find =
+      group.add_subcommand("find", "The first DLName whose folder is FOLDER, exactly as written");
+  find->add_option("FOLDER", folder, "the real folder")->required();
+  find->callback([&tool] {
+    WarnOfBadLines();
+    XEBUnicodeString path = Text(folder), dlname;
+    const HRESULT hr = HalvexMorlaDLNameServices::GetExistingDLNameforFilePath(path, dlname);
+    if (dlname.GetLengthInChar() != 0) {
+      std::cout << Narrow(dlname) << "\n";
+    } else if (hr == E_INVALIDARG) {
+      tool.Fail("dlname find", "the folder is empty");
+    } else {
+      tool.Refuse("dlname find", "no DLName has the folder " + Quote(folder));
+    }
+  });
+}
+
+void AddReport(CLI::App& group, Tool& tool) {
+  CLI::App* report = group.add_subcommand(
+      "report", "Register the folder named by XEBReport as DLNameReportLocation, and show it");
+  report->callback([&tool] {
+    XEBUnicodeString dlname;
+    const HRESULT hr = HalvexMorlaDLNameServices::SetReportLocationDLName(dlname);
+    if (hr == E_FAIL) return tool.Fail("dlname report", "XEBReport is not set");
+    if (FAILED(hr)) {
+      const char* folder = XEBGetEnv("XEBReport");
+      return tool.Fail("dlname report",
+                       "cannot register XEBReport's folder " + Quote(folder != nullptr ? folder : ""),
+                       hr);
+    }
+    XEBUnicodeString real;
+    HalvexMorlaDLNameServices::GetRealPathfromDLName(dlname, real);
+    Table table({"dlname", "folder"});
+    table.Row({Narrow(dlname), Narrow(real)});
+    table.Print(tool);
+  });
+}
+
+void AddStatus(CLI::App& group, Tool& tool) {
+  CLI::App* status = group.add_subcommand(
+      "status", "Whether DLNames are active (the file-access administration setting)");
+  status->callback([&tool] {
+    unsigned char active = 0;
+    const HRESULT hr = HalvexMorlaDLNameServices::GetDLNameSettingActivationStatus(active);
+    if (FAILED(hr)) return tool.Fail("dlname status", "the settings component cannot be made", hr);
+    std::cout << (active == 1 ? "active" : "inactive") << "\n";
+    if (active != 1) tool.No();
+  });
+}
+
+void AddCheck(CLI::App& group, Tool& tool) {
+  CLI::App* check =
+      group.add_subcommand("check", "Every bad line of the definitions file, with its number");
+  check->callback([&tool] {
+    const std::string file = DefinitionsFile(tool, "dlname check", false);
+    if (file.empty()) return;
+    std::vector<XEBDLNameDefinition> definitions;
+    std::vector<XEBDLNameProblem> problems;
+    const HRESULT hr = XEBReadDLNameDefinitions(Text(file), definitions, problems);
+    if (FAILED(hr)) return tool.Fail("dlname check", "cannot read " + Quote(file), hr);
+    for (const XEBDLNameProblem& problem : problems) std::cout << problem.Text() << "\n";
+    std::cout << file << ": " << definitions.size() << " definitions, " << problems.size()
+              << " bad lines\n";
+    if (!problems.empty()) tool.No();
+  });
+}
+
+}  // namespace
+
+void AddDLNameCommands(CLI::App& app, Tool& tool) {
+  CLI::App* group =
+      app.add_subcommand("dlname", "Logical directory names: list, define, resolve and check them");
+  group->require_subcommand(1);
+  AddList(*group, tool);
+  AddAdd(*group, tool);
+  AddRemove(*group, tool);
+  AddResolve(*group, tool);
+  AddFind(*group, tool);
+  AddReport(*group, tool);
+  AddStatus(*group, tool);
+  AddCheck(*group, tool);
+}
+
+}  // namespace halvexfs
