@@ -239,7 +239,7 @@ HRESULT LocalDLNameRegistry::GetRealPath(const XEBUnicodeString& logical_path,
     std::shared_lock<std::shared_mutex> lock(state_->mutex);
     const auto found = state_->index.find(name);
     if (found == state_->index.end()) return XEB_E_PATH_NOT_FOUND;
-    const std::u16string& folder = state_->entries[found->second].folder->Utf16();
+    const std::u16string_view folder = state_->entries[found->second].folder->Utf16();
     text.reserve(folder.size() + rest.size());
     text = folder;
   }
