@@ -22,6 +22,15 @@ foreach(header HalvexFileServices.h platform/XEBResult.h platform/XEBUnicodeStri
     message(FATAL_ERROR "not installed: ${headers_dir}/${header}")
   endif()
 endforeach()
+# The tool's manual page and completion, made from its help in every native
+# build that has help2man (the test command's does).
+if(HAVE_MANPAGE)
+  foreach(file share/man/man1/halvexfs.1 share/bash-completion/completions/halvexfs)
+    if(NOT EXISTS ${prefix}/${file})
+      message(FATAL_ERROR "not installed: ${prefix}/${file}")
+    endif()
+  endforeach()
+endif()
 file(GLOB beside_halvex RELATIVE ${prefix}/include ${prefix}/include/*)
 if(NOT beside_halvex STREQUAL "halvex")
   message(FATAL_ERROR "installed beside include/halvex: ${beside_halvex}")
