@@ -31,17 +31,24 @@ namespace xeb {
 // instead of tens of thousands. Smaller blocks come from operator new.
 // FreeListStorage must be given the size the block was asked for.
 XEBPLATFORM_API void* AllocateListStorage(std::size_t bytes);
+// Gives back a block of AllocateListStorage, with the size it was asked for.
 XEBPLATFORM_API void FreeListStorage(void* block, std::size_t bytes) noexcept;
 
+// The standard allocator interface over the list storage above.
 template <class T>
 struct ListAllocator {
-  using value_type = T;
+  using value_type = T;  // what it allocates
   ListAllocator() = default;
+  // Any list allocator may free what another allocated.
   template <class U>
   ListAllocator(const ListAllocator<U>&) noexcept {}  // NOLINT(google-explicit-constructor)
+  // Storage for n elements.
   T* allocate(std::size_t n) { return static_cast<T*>(AllocateListStorage(n * sizeof(T))); }
+  // Gives back storage for n elements from allocate.
   void deallocate(T* p, std::size_t n) noexcept { FreeListStorage(p, n * sizeof(T)); }
+  // All list allocators are interchangeable.
   friend bool operator==(const ListAllocator&, const ListAllocator&) { return true; }
+  // Never: all list allocators are interchangeable.
   friend bool operator!=(const ListAllocator&, const ListAllocator&) { return false; }
 };
 

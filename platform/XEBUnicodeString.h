@@ -41,7 +41,9 @@ class XEBPLATFORM_API XEBUnicodeChar {
   // The character of one UTF-16 code unit.
   static constexpr XEBUnicodeChar FromUnit(char16_t unit) { return XEBUnicodeChar(unit, Unit16{}); }
 
+  // 1 when both are the same code unit, else 0.
   int operator==(const XEBUnicodeChar& other) const { return unit_ == other.unit_ ? 1 : 0; }
+  // 1 when the code units differ, else 0.
   int operator!=(const XEBUnicodeChar& other) const { return unit_ != other.unit_ ? 1 : 0; }
 
   // Non-zero for the ASCII digits 0 to 9 only: version suffixes and the like
@@ -54,6 +56,7 @@ class XEBPLATFORM_API XEBUnicodeChar {
   // character, or one that needs two units).
   HRESULT BuildFromChar(const char* text);
 
+  // The code unit.
   char16_t Unit() const { return unit_; }
 
  private:
@@ -63,11 +66,13 @@ class XEBPLATFORM_API XEBUnicodeChar {
   char16_t unit_ = 0;
 };
 
+// Which occurrence SearchSubString looks for.
 enum XEBSearchMode {
   XEBSearchFirst = 1,  // first occurrence at or after the start index
   XEBSearchLast = 2,   // last occurrence at or after the start index
 };
 
+// Which occurrences Strip removes.
 enum XEBStripMode {
   XEBStripLeading = 1,   // occurrences at the start of the text
   XEBStripTrailing = 2,  // occurrences at the end of the text
@@ -80,23 +85,30 @@ enum XEBStripMode {
 // heap block that grows geometrically.
 class XEBPLATFORM_API XEBUnicodeString {
  public:
+  // The longest text kept inside the object.
   static constexpr std::size_t kInlineUnits = 24;
 
+  // The empty text.
   XEBUnicodeString() noexcept {}
   // From narrow (UTF-8) text; null gives the empty text.
   XEBUnicodeString(
       const char* narrow);  // NOLINT(google-explicit-constructor): a text literal is a text
   // The character repeated count times (a count below 1 gives the empty text).
   XEBUnicodeString(const XEBUnicodeChar& c, int count);
+  // A copy of other's characters (not of its narrow form).
   XEBUnicodeString(const XEBUnicodeString& other);
+  // Takes over other's characters; other is left empty.
   XEBUnicodeString(XEBUnicodeString&& other) noexcept;
   // Inline, so that a text that never left its object costs two tests.
   ~XEBUnicodeString() {
     if (OnHeap() || narrow_.load(std::memory_order_acquire) != nullptr) Destroy();
   }
 
+  // Takes other's characters; assigning a text to itself changes nothing.
   XEBUnicodeString& operator=(const XEBUnicodeString& other);
+  // Takes over other's characters; other is left empty.
   XEBUnicodeString& operator=(XEBUnicodeString&& other) noexcept;
+  // The characters of narrow (UTF-8) text; null gives the empty text.
   XEBUnicodeString& operator=(const char* narrow);
 
   // Direct access to the code units, for the platform and for tools: size
@@ -121,6 +133,7 @@ class XEBPLATFORM_API XEBUnicodeString {
   // The code units as a view, valid until the text is next changed or destroyed.
   std::u16string_view Utf16() const { return {Data(), size_}; }
 #else
+  // The text of units, U+0000 included.
   static XEBUnicodeString FromUtf16(const std::u16string& units) {
     return FromUtf16(units.data(), units.size());
   }
@@ -128,9 +141,12 @@ class XEBPLATFORM_API XEBUnicodeString {
 
   // Empties the text; a heap block is kept for reuse.
   void Reset();
+  // The number of characters (UTF-16 code units).
   int GetLengthInChar() const { return static_cast<int>(size_); }
 
+  // 1 when both hold the same code units, case included, else 0.
   int operator==(const XEBUnicodeString& other) const { return SameUnits(other) ? 1 : 0; }
+  // 1 when the code units differ, else 0.
   int operator!=(const XEBUnicodeString& other) const { return SameUnits(other) ? 0 : 1; }
   // 0 when the texts differ, 1 when they are equal. Exact: case counts.
   int Compare(const XEBUnicodeString& other) const { return SameUnits(other) ? 1 : 0; }
@@ -157,9 +173,13 @@ class XEBPLATFORM_API XEBUnicodeString {
   // surrogates is lowered as the one character it encodes.
   void ToLower();
 
+  // Adds other's characters at the end (other may be this text).
   XEBUnicodeString& Append(const XEBUnicodeString& other);
+  // Adds c at the end.
   XEBUnicodeString& Append(const XEBUnicodeChar& c);
+  // As Append.
   XEBUnicodeString& operator+=(const XEBUnicodeString& other) { return Append(other); }
+  // As Append.
   XEBUnicodeString& operator+=(const XEBUnicodeChar& c) { return Append(c); }
 
   // The character at index, or the character 0 when index is past the end.
@@ -219,6 +239,9 @@ class XEBPLATFORM_API XEBUnicodeString {
   };
 };
 
+// A new text: a followed by b.
 XEBPLATFORM_API XEBUnicodeString operator+(const XEBUnicodeString& a, const XEBUnicodeString& b);
+// A new text: a followed by the narrow text b.
 XEBPLATFORM_API XEBUnicodeString operator+(const XEBUnicodeString& a, const char* b);
+// A new text: the narrow text a followed by b.
 XEBPLATFORM_API XEBUnicodeString operator+(const char* a, const XEBUnicodeString& b);
