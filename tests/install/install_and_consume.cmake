@@ -31,6 +31,11 @@ if(HAVE_MANPAGE)
     endif()
   endforeach()
 endif()
+# The reference manual, once the docs target has made it (the test command
+# builds it before the tests).
+if(EXISTS ${BUILD_DIR}/docs/html/index.html AND NOT EXISTS ${prefix}/share/doc/halvex/html/index.html)
+  message(FATAL_ERROR "the reference manual is not installed under ${prefix}/share/doc/halvex/html")
+endif()
 file(GLOB beside_halvex RELATIVE ${prefix}/include ${prefix}/include/*)
 if(NOT beside_halvex STREQUAL "halvex")
   message(FATAL_ERROR "installed beside include/halvex: ${beside_halvex}")
