@@ -224,6 +224,9 @@ class XEBPLATFORM_API XEBUnicodeString {
   void AppendUnits(const char16_t* units, std::size_t size);
   void AssignNarrow(const char* narrow, std::size_t size);
   void Release();
+  // Takes over other's units (its heap block, or a copy of its inline
+  // units) and leaves other empty; this text holds no block of its own.
+  void TakeUnits(XEBUnicodeString& other) noexcept;
   void Destroy();
   void Changed();
 

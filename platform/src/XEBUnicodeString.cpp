@@ -82,7 +82,13 @@ XEBUnicodeString::XEBUnicodeString(const XEBUnicodeString& other) {
 }
 
 XEBUnicodeString::XEBUnicodeString(XEBUnicodeString&& other) noexcept
-    : narrow_(other.narrow_.exchange(nullptr)), size_(other.size_), capacity_(other.capacity_) {
+    : narrow_(other.narrow_.exchange(nullptr)) {
+  TakeUnits(other);
+}
+
+void XEBUnicodeString::TakeUnits(XEBUnicodeString& other) noexcept {
+  size_ = other.size_;
+  capacity_ = other.capacity_;
   if (OnHeap()) {
     heap_ = other.heap_;
   } else {
@@ -113,15 +119,7 @@ XEBUnicodeString& XEBUnicodeString::operator=(const XEBUnicodeString& other) {
 XEBUnicodeString& XEBUnicodeString::operator=(XEBUnicodeString&& other) noexcept {
   if (this != &other) {
     Release();
-    size_ = other.size_;
-    capacity_ = other.capacity_;
-    if (OnHeap()) {
-      heap_ = other.heap_;
-    } else {
-      std::memcpy(local_, other.local_, size_ * sizeof(char16_t));
-    }
-    other.size_ = 0;
-    other.capacity_ = 0;
+    TakeUnits(other);
     delete narrow_.exchange(other.narrow_.exchange(nullptr));
   }
   return *this;
