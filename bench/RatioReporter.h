@@ -20,7 +20,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      const std::string& name = run.run_name.function_name;
+      // The function and its arguments: BM_Listing/1000.
+      std::string name = run.run_name.function_name;
+      if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
       if (run.error_occurred) continue;
       if (run.run_type == Run::RT_Iteration) times_[name].push_back(run.GetAdjustedRealTime());
       // With --benchmark_report_aggregates_only the runs come as aggregates.
@@ -30,12 +32,19 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
   }
 
-  void PrintRatio(const char* subject, const char* peer) {
+  // Prints subject's median real time over peer's, with the target ratio
+  // when one is given; nothing when either has no time.
+  void PrintRatio(const std::string& subject, const std::string& peer, double target = 0) {
     const double a = Median(subject), b = Median(peer);
     if (a <= 0 || b <= 0) return;
-    char line[96];
-    std::snprintf(line, sizeof line, "%-20s / %-17s = %.2f\n", subject, peer, a / b);
+    char line[160];
+    std::snprintf(line, sizeof line, "%-38s / %-28s = %.2f", subject.c_str(), peer.c_str(), a / b);
     std::cout << line;
+    if (target > 0) {
+      std::snprintf(line, sizeof line, " (target: within %.1f)", target);
+      std::cout << line;
+    }
+    std::cout << "\n";
   }
 
  private:

@@ -15,18 +15,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "HalvexFileServices.h"
+#include "RatioReporter.h"
 #include "platform/XEBDLNameSeam.h"
 
 namespace {
@@ -147,55 +146,13 @@ void BM_RawStatPlusJoin(benchmark::State& state) {
 }
 BENCHMARK(BM_RawStatPlusJoin);
 
-// Prints as usual and keeps the real time of each run, so that the ratios
-// come from the same process as the figures.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      const std::string name = run.run_name.str();
-      if (run.run_type == Run::RT_Iteration) times_[name].push_back(run.GetAdjustedRealTime());
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        medians_[name] = run.GetAdjustedRealTime();
-      }
-    }
-  }
-
-  void PrintRatio(const std::string& subject, const std::string& peer, double target) {
-    const double a = Median(subject), b = Median(peer);
-    if (a <= 0 || b <= 0) return;
-    char line[160];
-    if (target > 0) {
-      std::snprintf(line, sizeof line, "%-38s / %-28s = %.2f (target: within %.1f)\n",
-                    subject.c_str(), peer.c_str(), a / b, target);
-    } else {
-      std::snprintf(line, sizeof line, "%-38s / %-28s = %.2f\n", subject.c_str(), peer.c_str(),
-                    a / b);
-    }
-    std::cout << line;
-  }
-
- private:
-  double Median(const std::string& name) {
-    if (medians_.count(name) != 0) return medians_[name];
-    std::vector<double>& t = times_[name];
-    if (t.empty()) return 0;
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-  }
-  std::map<std::string, std::vector<double>> times_;
-  std::map<std::string, double> medians_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   TheFixture();  // the folders are made before any timing
-  RatioReporter reporter;
+  hfs_bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::cout << "\nmedian real time, as ratios\n";
   for (const char* count : {"10", "100", "1000"}) {
@@ -204,7 +161,7 @@ int main(int argc, char** argv) {
   }
   for (const char* count : {"10", "100", "1000"}) {
     reporter.PrintRatio(std::string("BM_RawStatxOfEachFolder/") + count,
-                        std::string("BM_RawStatOfEachFolder/") + count, 0);
+                        std::string("BM_RawStatOfEachFolder/") + count);
   }
   reporter.PrintRatio("BM_GetRealPathfromDLName", "BM_RawStatPlusJoin", 1.5);
   Fixture& f = TheFixture();
