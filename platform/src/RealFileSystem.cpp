@@ -35,4 +35,11 @@ HRESULT RealFileSystem::MakePath(XEBUnicodeString& folder, const XEBUnicodeStrin
   return S_OK;
 }
 
+// Each system's enumeration reads an entry with its length; the plain read
+// drops the length.
+HRESULT RealFileSystem::ReadDirectory(XEBDirectory& dir, char* buffer, std::size_t size, int& end) {
+  std::size_t length = 0;
+  return ReadDirectoryEntry(dir, buffer, size, end, length);
+}
+
 }  // namespace xeb

@@ -45,11 +45,6 @@ HRESULT RealFileSystem::OpenDirectory(const char* path, XEBDirectory& dir) {
   return S_OK;
 }
 
-HRESULT RealFileSystem::ReadDirectory(XEBDirectory& dir, char* buffer, std::size_t size, int& end) {
-  std::size_t length = 0;
-  return ReadDirectoryEntry(dir, buffer, size, end, length);
-}
-
 HRESULT RealFileSystem::ReadDirectoryEntry(XEBDirectory& dir, char* buffer, std::size_t size,
                                            int& end, std::size_t& length) {
   length = 0;
