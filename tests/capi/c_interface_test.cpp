@@ -335,6 +335,27 @@ TEST_F(CInterfaceDisk, AFileNameThatIsNotUtf8ComesBackByteForByte) {
 }
 #endif
 
+// A file of one's own that may be written exists and is not read-only; a
+// missing one is neither.
+TEST_F(CInterfaceDisk, ExistenceAndReadOnlyStateAreAskedApart) {
+  WriteFile(root_ + kSep + "own.txt", 1);
+  const struct {
+    const char* name;
+    int exists;
+    int read_only;
+  } rows[] = {{"own.txt", 1, 0}, {"missing.txt", 0, 0}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    int exists = -1, read_only = -1;
+    ASSERT_EQ(hfs_is_file_already_exist(root_.c_str(), HFS_NTS, row.name, HFS_NTS, &exists),
+              HFS_S_OK);
+    ASSERT_EQ(hfs_is_file_read_only(root_.c_str(), HFS_NTS, row.name, HFS_NTS, &read_only),
+              HFS_S_OK);
+    EXPECT_EQ(exists, row.exists);
+    EXPECT_EQ(read_only, row.read_only);
+  }
+}
+
 // Refuses writing, as for a read-only file, without depending on who runs
 // the test.
 struct WriteRefused : xeb::FileSystemWrapper {
