@@ -132,6 +132,22 @@ hfs_result TextForText(const char* in, std::size_t in_size, char** out, std::siz
   });
 }
 
+// The services that answer a truth value for a folder and a file name.
+template <class Service>
+hfs_result TruthForFolderAndName(const char* folder, std::size_t folder_size, const char* file_name,
+                                 std::size_t file_name_size, int* truth, Service&& service) {
+  return Guarded([&]() -> HRESULT {
+    int* const out = TruthOut(truth);
+    XEBUnicodeString folder_in, name_in;
+    if (out == nullptr || !TextIn(folder, folder_size, folder_in) ||
+        !TextIn(file_name, file_name_size, name_in)) {
+      return HFS_E_POINTER;
+    }
+    *out = service(folder_in, name_in);
+    return S_OK;
+  });
+}
+
 }  // namespace
 
 extern "C" {
@@ -307,16 +323,10 @@ hfs_result hfs_get_file_name(const char* path, size_t path_size, int with_extens
 
 hfs_result hfs_is_file_already_exist(const char* folder, size_t folder_size, const char* file_name,
                                      size_t file_name_size, int* exists) {
-  return Guarded([&]() -> HRESULT {
-    int* const out = TruthOut(exists);
-    XEBUnicodeString folder_in, name_in;
-    if (out == nullptr || !TextIn(folder, folder_size, folder_in) ||
-        !TextIn(file_name, file_name_size, name_in)) {
-      return HFS_E_POINTER;
-    }
-    *out = HalvexFileServices::IsFileAlreadyExist(folder_in, name_in);
-    return S_OK;
-  });
+  return TruthForFolderAndName(folder, folder_size, file_name, file_name_size, exists,
+                               [](XEBUnicodeString& in_folder, XEBUnicodeString& in_name) {
+                                 return HalvexFileServices::IsFileAlreadyExist(in_folder, in_name);
+                               });
 }
 
 hfs_result hfs_is_file_already_exist_at(const char* full_path, size_t full_path_size, int* exists) {
@@ -331,16 +341,10 @@ hfs_result hfs_is_file_already_exist_at(const char* full_path, size_t full_path_
 
 hfs_result hfs_is_file_read_only(const char* folder, size_t folder_size, const char* file_name,
                                  size_t file_name_size, int* read_only) {
-  return Guarded([&]() -> HRESULT {
-    int* const out = TruthOut(read_only);
-    XEBUnicodeString folder_in, name_in;
-    if (out == nullptr || !TextIn(folder, folder_size, folder_in) ||
-        !TextIn(file_name, file_name_size, name_in)) {
-      return HFS_E_POINTER;
-    }
-    *out = HalvexFileServices::IsFileReadOnly(folder_in, name_in);
-    return S_OK;
-  });
+  return TruthForFolderAndName(folder, folder_size, file_name, file_name_size, read_only,
+                               [](XEBUnicodeString& in_folder, XEBUnicodeString& in_name) {
+                                 return HalvexFileServices::IsFileReadOnly(in_folder, in_name);
+                               });
 }
 
 hfs_result hfs_get_file_size(const char* path, size_t path_size, double* size_kib) {
