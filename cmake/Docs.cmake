@@ -35,4 +35,5 @@ add_custom_command(
     COMMENT "Reference manual (Doxygen)"
     VERBATIM)
 add_custom_target(docs DEPENDS ${HFS_DOCS_OUTPUT}/html/index.html)
-install(DIRECTORY ${HFS_DOCS_OUTPUT}/html/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/halvex/html OPTIONAL)
+install(DIRECTORY ${HFS_DOCS_OUTPUT}/html/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/halvex/html OPTIONAL
+        COMPONENT development)
