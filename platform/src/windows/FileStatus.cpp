@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "PathRules.h"
 #include "RealServices.h"
 #include "windows/WidePath.h"
 #include "windows/WinSupport.h"
@@ -236,7 +237,7 @@ HRESULT RealFileSystem::MayCreateIn(const XEBUnicodeString& path) {
   // the access lists decide the rest: only a trial creation tells. The trial
   // file is deleted by the system when its handle closes.
   std::wstring folder(wide.view());
-  if (!win::IsSeparator(folder.back())) folder.push_back(L'\\');
+  if (!IsNativeSeparator(folder.back())) folder.push_back(L'\\');
   static std::atomic<unsigned> trial{0};
   for (int attempt = 0; attempt < 16; ++attempt) {
     const win::WidePath probe(folder + L".hfs-create-trial-" +

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "PathRules.h"
 #include "RealServices.h"
 #include "windows/WidePath.h"
 #include "windows/WinSupport.h"
@@ -201,7 +202,7 @@ HRESULT WalkBeneath(const XEBUnicodeString& base, const XEBUnicodeString& relati
   if (!held[0].valid()) return win::LastError();
   if (refuse_root_or_home && IsRootOrHome(path, held[0].get())) return XEB_E_ACCESS_DENIED;
   for (std::size_t i = 0; i < components.size(); ++i) {
-    if (!win::IsSeparator(path.back())) path += L'\\';
+    if (!IsNativeSeparator(path.back())) path += L'\\';
     path += components[i];
     if (i + 1 == components.size()) break;
     held.emplace_back();
@@ -290,7 +291,7 @@ bool ComparableForm(std::u16string_view path, std::u16string& form) {
   if (verbatim) {
     for (std::size_t start = 0; start <= wide.size();) {
       std::size_t end = start;
-      while (end < wide.size() && !win::IsSeparator(wide[end])) ++end;
+      while (end < wide.size() && !IsNativeSeparator(wide[end])) ++end;
       if (wide.compare(start, end - start, L"..") == 0) return false;
       start = end + 1;
     }

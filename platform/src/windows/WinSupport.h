@@ -32,6 +32,4 @@ std::string ToNarrow(std::wstring_view wide);
 // A new platform string holding wide text.
 XEBUnicodeString FromWide(std::wstring_view wide);
 
-inline bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
-
 }  // namespace xeb::win
