@@ -16,45 +16,23 @@
 
 #include "PathRules.h"
 #include "RealServices.h"
+#include "windows/ScopedHandle.h"
 #include "windows/WidePath.h"
 #include "windows/WinSupport.h"
 
 namespace xeb {
 namespace {
 
-// A handle closed when it goes out of scope.
-class Handle {
- public:
-  Handle() = default;
-  explicit Handle(HANDLE h) : h_(h) {}
-  ~Handle() {
-    if (valid()) CloseHandle(h_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  Handle(Handle&& other) noexcept : h_(other.h_) { other.h_ = INVALID_HANDLE_VALUE; }
-  Handle& operator=(Handle&& other) noexcept {
-    if (this != &other) {
-      if (valid()) CloseHandle(h_);
-      h_ = other.h_;
-      other.h_ = INVALID_HANDLE_VALUE;
-    }
-    return *this;
-  }
-  bool valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
-  HANDLE get() const { return h_; }
-
- private:
-  HANDLE h_ = INVALID_HANDLE_VALUE;
-};
+using win::ScopedHandle;
 
 // Opens the folder at path itself, never what a link there points to. A
 // reparse point is refused with ERROR_ACCESS_DENIED, something that is not a
 // folder with ERROR_DIRECTORY.
-HRESULT OpenFolder(const std::wstring& path, Handle& folder) {
-  Handle h(CreateFileW(win::WidePath(path).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
-                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+HRESULT OpenFolder(const std::wstring& path, ScopedHandle& folder) {
+  ScopedHandle h(CreateFileW(win::WidePath(path).c_str(),
+                             FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!h.valid()) return win::LastError();
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(h.get(), &info)) return win::LastError();
@@ -70,10 +48,10 @@ HRESULT OpenFolder(const std::wstring& path, Handle& folder) {
 // itself, through a handle that does not follow it).
 HRESULT ClearReadOnly(const std::wstring& path, DWORD attributes) {
   if ((attributes & FILE_ATTRIBUTE_READONLY) == 0) return S_OK;
-  Handle h(CreateFileW(win::WidePath(path).c_str(), FILE_WRITE_ATTRIBUTES,
-                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                       nullptr));
+  ScopedHandle h(CreateFileW(win::WidePath(path).c_str(), FILE_WRITE_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!h.valid()) return win::LastError();
   FILE_BASIC_INFO basic{};  // zero times: left as they are
   basic.FileAttributes = attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
@@ -143,7 +121,7 @@ HRESULT RemoveTree(const std::wstring& path) {
     return win::LastError();
   }
   {
-    Handle held;
+    ScopedHandle held;
     HRESULT hr = OpenFolder(path, held);
     if (FAILED(hr)) return hr;
     hr = RemoveContents(path);
@@ -164,10 +142,11 @@ bool SameFile(HANDLE a, HANDLE b) {
 }
 
 // Opens the folder at path for search, following links in its spelling.
-Handle OpenAnchor(const std::wstring& path) {
-  return Handle(CreateFileW(win::WidePath(path).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+ScopedHandle OpenAnchor(const std::wstring& path) {
+  return ScopedHandle(CreateFileW(win::WidePath(path).c_str(),
+                                  FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
 }
 
 bool IsRootOrHome(const std::wstring& path, HANDLE folder) {
@@ -175,12 +154,12 @@ bool IsRootOrHome(const std::wstring& path, HANDLE folder) {
   if (GetVolumePathNameW(win::WidePath(path).c_str(), volume.data(),
                          static_cast<DWORD>(volume.size()))) {
     volume.resize(wcslen(volume.c_str()));
-    const Handle root = OpenAnchor(volume);
+    const ScopedHandle root = OpenAnchor(volume);
     if (root.valid() && SameFile(root.get(), folder)) return true;
   }
   const wchar_t* home = _wgetenv(L"USERPROFILE");
   if (home == nullptr || home[0] == L'\0') return false;
-  const Handle profile = OpenAnchor(home);
+  const ScopedHandle profile = OpenAnchor(home);
   return profile.valid() && SameFile(profile.get(), folder);
 }
 
@@ -189,7 +168,7 @@ bool IsRootOrHome(const std::wstring& path, HANDLE folder) {
 // delete sharing, so none can be renamed away) as long as held lives. path
 // ends as base\relative.
 HRESULT WalkBeneath(const XEBUnicodeString& base, const XEBUnicodeString& relative,
-                    std::vector<Handle>& held, std::wstring& path, bool refuse_root_or_home) {
+                    std::vector<ScopedHandle>& held, std::wstring& path, bool refuse_root_or_home) {
   const win::WidePath base_path(base, win::TrailingSeparators::kDrop);
   const win::WidePath relative_path(relative);
   if (!base_path.ok() || !relative_path.ok()) return E_INVALIDARG;
@@ -232,7 +211,7 @@ HRESULT RealFileSystem::RemoveDirectoryR(const XEBUnicodeString& path) {
 
 HRESULT RealFileSystem::RemoveDirectoryBeneath(const XEBUnicodeString& base,
                                                const XEBUnicodeString& relative) {
-  std::vector<Handle> held;
+  std::vector<ScopedHandle> held;
   std::wstring path;
   const HRESULT hr = WalkBeneath(base, relative, held, path, true);
   if (FAILED(hr)) return hr;
@@ -241,7 +220,7 @@ HRESULT RealFileSystem::RemoveDirectoryBeneath(const XEBUnicodeString& base,
 
 HRESULT RealFileSystem::MakeDirectoryBeneath(const XEBUnicodeString& base,
                                              const XEBUnicodeString& relative, int /*is_private*/) {
-  std::vector<Handle> held;
+  std::vector<ScopedHandle> held;
   std::wstring path;
   const HRESULT hr = WalkBeneath(base, relative, held, path, false);
   if (FAILED(hr)) return hr;
@@ -253,7 +232,7 @@ bool RealFileSystem::IsRootOrHomeFolder(const XEBUnicodeString& folder) {
   const win::WidePath wide(folder);
   if (!wide.ok() || wide.view().empty()) return false;
   const std::wstring path(wide.view());
-  const Handle held = OpenAnchor(path);
+  const ScopedHandle held = OpenAnchor(path);
   return held.valid() && IsRootOrHome(path, held.get());
 }
 
