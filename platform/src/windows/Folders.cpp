@@ -157,8 +157,8 @@ bool IsRootOrHome(const std::wstring& path, HANDLE folder) {
     const ScopedHandle root = OpenAnchor(volume);
     if (root.valid() && SameFile(root.get(), folder)) return true;
   }
-  const wchar_t* home = _wgetenv(L"USERPROFILE");
-  if (home == nullptr || home[0] == L'\0') return false;
+  std::wstring home;
+  if (!win::ReadVariable(L"USERPROFILE", home) || home.empty()) return false;
   const ScopedHandle profile = OpenAnchor(home);
   return profile.valid() && SameFile(profile.get(), folder);
 }
@@ -191,6 +191,38 @@ HRESULT WalkBeneath(const XEBUnicodeString& base, const XEBUnicodeString& relati
   return S_OK;
 }
 
+// Whether Windows would make a folder of another name than name, or none:
+// it drops a final space or dot (so "x " and "x." make "x"), and a name whose
+// base (up to the first dot, spaces before it dropped) is a device name
+// names the device whatever follows ("nul.txt", "Con", "com1.tar.gz").
+bool IsNameWindowsRewrites(std::wstring_view name) {
+  if (name.empty() || name == L"." || name == L"..") return false;
+  if (name.back() == L' ' || name.back() == L'.') return true;
+  std::wstring_view base = name.substr(0, name.find(L'.'));
+  while (!base.empty() && base.back() == L' ') base.remove_suffix(1);
+  wchar_t upper[4] = {};
+  if (base.size() != 3 && base.size() != 4) return false;
+  for (std::size_t i = 0; i < base.size(); ++i) {
+    const wchar_t c = base[i];
+    upper[i] = c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c;
+  }
+  const std::wstring_view word(upper, 3);
+  if (base.size() == 3) return word == L"CON" || word == L"PRN" || word == L"AUX" || word == L"NUL";
+  // COM1 to COM9 and LPT1 to LPT9, also with the superscript digits 1, 2, 3.
+  const wchar_t digit = upper[3];
+  const bool port_digit = (digit >= L'1' && digit <= L'9') || digit == L'\u00B9' ||
+                          digit == L'\u00B2' || digit == L'\u00B3';
+  return port_digit && (word == L"COM" || word == L"LPT");
+}
+
+// The last component of path, separators at its end not counted.
+std::wstring_view LastComponent(std::wstring_view path) {
+  while (!path.empty() && IsNativeSeparator(path.back())) path.remove_suffix(1);
+  std::size_t start = path.size();
+  while (start > 0 && !IsNativeSeparator(path[start - 1]) && path[start - 1] != L':') --start;
+  return path.substr(start);
+}
+
 }  // namespace
 
 HRESULT RealFileSystem::MakeDirectory(const XEBUnicodeString& path, int /*is_private*/) {
@@ -198,6 +230,8 @@ HRESULT RealFileSystem::MakeDirectory(const XEBUnicodeString& path, int /*is_pri
   // folders (the temporary one among them) are already private to the user.
   const win::WidePath wide(path);
   if (!wide.ok()) return E_INVALIDARG;
+  // Refused, so that the path a caller hands on is the folder that exists.
+  if (IsNameWindowsRewrites(LastComponent(wide.view()))) return E_INVALIDARG;
   if (!CreateDirectoryW(wide.c_str(), nullptr)) return win::LastError();
   return S_OK;
 }
@@ -220,6 +254,14 @@ HRESULT RealFileSystem::RemoveDirectoryBeneath(const XEBUnicodeString& base,
 
 HRESULT RealFileSystem::MakeDirectoryBeneath(const XEBUnicodeString& base,
                                              const XEBUnicodeString& relative, int /*is_private*/) {
+  const win::WidePath relative_path(relative);
+  if (!relative_path.ok()) return E_INVALIDARG;
+  std::vector<std::wstring> components;
+  if (SplitComponents(relative_path.view(), components)) {
+    for (const std::wstring& component : components) {
+      if (IsNameWindowsRewrites(component)) return E_INVALIDARG;
+    }
+  }
   std::vector<ScopedHandle> held;
   std::wstring path;
   const HRESULT hr = WalkBeneath(base, relative, held, path, false);
