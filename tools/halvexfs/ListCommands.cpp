@@ -181,13 +181,7 @@ class Lister {
     }
   }
 
-  static const char* NativeSeparator() {
-#if defined(_WIN32)
-    return "\\";
-#else
-    return "/";
-#endif
-  }
+  static char NativeSeparator() { return static_cast<char>(XEBNativeSeparator()); }
 
   void Sort(std::vector<Entry>& entries) const {
     const auto by_name = [](const Entry& a, const Entry& b) {
