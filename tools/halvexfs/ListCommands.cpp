@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -55,8 +56,7 @@ const char* KindOf(const Entry& entry) {
 
 class Lister {
  public:
-  Lister(const ListOptions& options, Tool& tool)
-      : o_(options), tool_(tool) {
+  Lister(const ListOptions& options, Tool& tool) : o_(options), tool_(tool) {
     for (const std::string& e : o_.extensions) {
       XEBUnicodeString extension = Text(e);
       if (o_.ignore_case) extension.ToLower();
@@ -142,8 +142,7 @@ class Lister {
                                  ? std::vector<std::string>{"type", "size", "modified", "name"}
                                  : std::vector<std::string>{"name"});
     }
-    const bool need_status = o_.recursive || o_.long_form || o_.sort == "size" ||
-                             o_.sort == "time";
+    const bool need_status = o_.recursive || o_.long_form || o_.sort == "size" || o_.sort == "time";
     std::vector<Entry> kept;
     for (int i = 1; i <= names.Size(); ++i) {
       XEBUnicodeString& name = names[i];
@@ -263,7 +262,8 @@ class Lister {
 }  // namespace
 
 void AddListCommands(CLI::App& app, Tool& tool) {
-  static ListOptions options;
+  auto o = std::make_shared<ListOptions>();
+  ListOptions& options = *o;
   CLI::App* ls = app.add_subcommand(
       "ls",
       "List the entries of DIR, without . and .. (exit 1: nothing listed). Plain names come in "
@@ -288,8 +288,8 @@ void AddListCommands(CLI::App& app, Tool& tool) {
   ls->add_flag("-0,--null", options.null,
                "end each record with a NUL instead of a newline, for names that hold newlines "
                "(with -l the fields are tab-separated, the name last)");
-  ls->callback([&tool] {
-    Lister lister(options, tool);
+  ls->callback([&tool, o] {
+    Lister lister(*o, tool);
     lister.Run();
   });
 }
