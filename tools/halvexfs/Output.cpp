@@ -2,8 +2,11 @@
 // styles, display widths, times and the progress line.
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
+#include <iostream>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -237,9 +240,25 @@ std::string IsoTime(std::int64_t seconds) {
 }
 
 void Output::Flush() {
-  if (!buffer_.empty()) std::fwrite(buffer_.data(), 1, buffer_.size(), stdout);
-  std::fflush(stdout);
+  if (!buffer_.empty() &&
+      std::fwrite(buffer_.data(), 1, buffer_.size(), stdout) != buffer_.size() && error_ == 0) {
+    error_ = errno != 0 ? errno : EIO;
+  }
+  if (std::fflush(stdout) != 0 && error_ == 0) error_ = errno != 0 ? errno : EIO;
   buffer_.clear();
+}
+
+int CloseStandardOutput(int status) {
+  Output& out = Out();
+  out.Flush();
+  int error = out.error();
+  errno = 0;
+  if (!std::cout.flush() && error == 0) error = errno != 0 ? errno : EIO;
+  if (error == 0 && std::ferror(stdout) != 0) error = EIO;  // a failure errno no longer tells
+  if (std::fclose(stdout) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+  if (error == 0) return status;
+  std::fprintf(stderr, "halvexfs: write error: %s\n", std::strerror(error));
+  return kExitFailure;
 }
 
 Output& Out() {
