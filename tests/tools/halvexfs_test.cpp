@@ -639,6 +639,63 @@ TEST_F(ListingTest, LatestKeepsOneLinePerPart) {
                                       "plate.PRT.10", "plate.prt.1"}));
 }
 
+TEST_F(ToolTest, LatestCountsRegularFilesOnlyAndKeepsEqualVersions) {
+  for (const char* name : {"bracket.prt.9", "bracket.prt.10", "a.prt.03", "a.prt.3", "a.prt.1"}) {
+    Touch(At(name));
+  }
+  fs::create_directory(At("bracket.prt.11"));
+#if !defined(_WIN32)
+  ASSERT_EQ(symlink("nowhere", At("bracket.prt.12").c_str()), 0);
+  ASSERT_EQ(symlink("a.prt.1", At("a.prt.2").c_str()), 0);  // a link to a version counts
+#endif
+  const struct {
+    const char* option;
+    std::vector<std::string> listed;
+  } cases[] = {
+    {"--latest", {"a.prt.03", "a.prt.3", "bracket.prt.10"}},
+#if !defined(_WIN32)
+    {"--older", {"a.prt.1", "a.prt.2", "bracket.prt.9"}},
+#else
+    {"--older", {"a.prt.1", "bracket.prt.9"}},
+#endif
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option);
+    const Result r = Tool({"ls", c.option, At("")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    auto lines = Lines(r.out);
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, c.listed);
+  }
+}
+
+#if !defined(_WIN32)
+TEST_F(ToolTest, SortByTimeComparesFractionsOfASecond) {
+  const struct {
+    const char* name;
+    long nanoseconds;
+  } files[] = {{"a", 100000000}, {"b", 900000000}, {"c", 500000000}};
+  for (const auto& f : files) {
+    Touch(At(f.name));
+    const timespec times[2] = {{1700000000, f.nanoseconds}, {1700000000, f.nanoseconds}};
+    ASSERT_EQ(utimensat(AT_FDCWD, At(f.name).c_str(), times, 0), 0);
+  }
+  const Result r = Tool({"ls", "--sort", "time", At("")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "b\nc\na\n");
+}
+#endif
+
+TEST_F(ListingTest, SeveralFoldersAndExtensionsWrittenWithADot) {
+  const auto in = [&](const char* folder, const char* name) {
+    return U8(FromU8(At(folder)) / name);
+  };
+  EXPECT_EQ(
+      Listed({"ls", "--ext", " .prt, txt", "--latest", At("sub"), At("")}),
+      (std::vector<std::string>{in("", "bracket.prt.3"), in("", "part10.txt"), in("", "part2.txt"),
+                                in("", "plate.prt.1"), in("sub", "shaft.prt.4")}));
+}
+
 TEST_F(ListingTest, SortsNaturallyAndByVersion) {
   EXPECT_EQ(Listed({"ls", "--ext", "txt", "--sort", "name", At("")}, false),
             (std::vector<std::string>{"part2.txt", "part10.txt"}));
