@@ -14,11 +14,7 @@
 namespace halvexfs {
 namespace {
 
-#if defined(_WIN32)
-bool IsNativeSeparator(char c) { return c == '\\' || c == '/'; }
-#else
-bool IsNativeSeparator(char c) { return c == '/'; }
-#endif
+bool IsNativeSeparator(char c) { return XEBIsNativeSeparator(static_cast<unsigned char>(c)); }
 
 // The temporary directory as text, for messages; empty when unknown.
 std::string TemporaryDirectory() {

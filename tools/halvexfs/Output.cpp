@@ -13,6 +13,7 @@
 
 #include "Tool.h"
 #include "platform/XEBTime.h"
+#include "platform/XEBUtf8.h"
 
 #if defined(_WIN32)
 #include <io.h>
@@ -48,38 +49,9 @@ std::size_t CodePointWidth(char32_t cp) {
 // The next code point of UTF-8 text at i, advancing i; a byte that does not
 // start a well-formed sequence is taken alone as U+FFFD.
 char32_t NextCodePoint(std::string_view text, std::size_t& i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(i);
-  std::size_t length = 0;
-  char32_t cp = 0;
-  if (lead < 0x80) {
-    ++i;
-    return lead;
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, cp = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, cp = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, cp = lead & 0x07;
-  }
-  if (length == 0 || i + length > text.size()) {
-    ++i;
-    return 0xFFFD;
-  }
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) {
-      ++i;
-      return 0xFFFD;
-    }
-    cp = cp << 6 | (byte(i + k) & 0x3F);
-  }
-  // Overlong forms, surrogates and what lies past U+10FFFF are not UTF-8.
-  const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < least[length] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
-    ++i;
-    return 0xFFFD;
-  }
-  i += length;
+  char32_t cp = 0xFFFD;
+  const std::size_t length = XEBDecodeUtf8(text.data() + i, text.size() - i, &cp);
+  i += length == 0 ? 1 : length;
   return cp;
 }
 

@@ -8,6 +8,7 @@
 #include "HalvexFileServices.h"
 #include "Tool.h"
 #include "platform/XEBBBMessage.h"
+#include "platform/XEBUtf8.h"
 
 namespace halvexfs {
 
@@ -54,22 +55,10 @@ bool FromHex(const std::string& hex, std::string& bytes) {
 // as hexadecimal.
 std::string ShowBytes(const char* bytes, int count) {
   const std::string text(bytes, static_cast<std::size_t>(count));
-  bool printable = true;
-  for (std::size_t i = 0; i < text.size() && printable;) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = lead < 0x80                   ? 1
-                         : lead >= 0xC2 && lead < 0xE0 ? 2
-                         : lead >= 0xE0 && lead < 0xF0 ? 3
-                         : lead >= 0xF0 && lead < 0xF5 ? 4
-                                                       : 0;
-    if (length == 0 || i + length > text.size() || (length == 1 && (lead < 0x20 || lead == 0x7F))) {
-      printable = false;
-      break;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) printable = false;
-    }
-    i += length;
+  bool printable = XEBIsUtf8(text.data(), text.size());
+  for (std::size_t i = 0; i < text.size() && printable; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    printable = c >= 0x20 && c != 0x7F;
   }
   return printable ? "\"" + text + "\"" : "hex " + ToHex(bytes, count);
 }
