@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "PathRules.h"
 #include "RealServices.h"
 #include "windows/WidePath.h"
 #include "windows/WinSupport.h"
@@ -35,10 +36,9 @@ HRESULT RealFileSystem::WalkDirectoryTree(const XEBUnicodeString& top, int flags
   if (!root.ok()) return E_INVALIDARG;
   if (root.view().empty()) return XEB_E_INVALID_NAME;
   std::wstring base(root.view());
-  if (!win::IsSeparator(base.back()) && !(base.size() == 2 && base[1] == L':')) base += L'\\';
+  if (!IsNativeSeparator(base.back()) && !(base.size() == 2 && base[1] == L':')) base += L'\\';
   const std::string narrow_base = top.ConvertToChar();
-  const bool base_ends =
-      !narrow_base.empty() && (narrow_base.back() == '\\' || narrow_base.back() == '/');
+  const bool base_ends = !narrow_base.empty() && (IsNativeSeparator(narrow_base.back()));
 
   // Folders still to list, relative to top (narrow, ending in '\' but for
   // top's own ""), the next one last.
