@@ -31,12 +31,14 @@ HRESULT HalvexFileServices::GetFileNames(const XEBUnicodeString& folder,
   char buffer[kNameBufferSize];
   int end = 0;
   std::size_t length = 0;
+  const char* name = buffer;
   // A failing read ends the listing like the last entry; its code is dropped.
-  // Each name is judged on its bytes and widened only when it is kept.
-  for (HRESULT read = XEBReadDirectory(&directory, buffer, sizeof buffer, &end, &length);
+  // Each name is judged on its bytes where the enumeration holds it and
+  // widened only when it is kept.
+  for (HRESULT read = XEBReadDirectory(&directory, buffer, sizeof buffer, &end, &length, &name);
        SUCCEEDED(read) && end == 0;
-       read = XEBReadDirectory(&directory, buffer, sizeof buffer, &end, &length)) {
-    const std::string_view entry(buffer, length);
+       read = XEBReadDirectory(&directory, buffer, sizeof buffer, &end, &length, &name)) {
+    const std::string_view entry(name, length);
     if (entry == "." || entry == "..") continue;
     if (filter.empty() || filter.Lists(entry)) {
       names.AppendNarrow(entry.data(), entry.size());
