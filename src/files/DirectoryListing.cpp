@@ -19,13 +19,20 @@ constexpr std::size_t kNameBufferSize = std::max<std::size_t>(272, XEB_DIR_NAME_
 HRESULT HalvexFileServices::GetFileNames(const XEBUnicodeString& folder,
                                          XEBListValXEBUnicodeString& extensions,
                                          XEBListValXEBUnicodeString& names) {
-  names.RemoveAll(XEBReleaseMemory);
+  // Emptied first, whatever happens afterwards; its storage stays for the
+  // names about to fill it (a folder listed again fills the same pages
+  // instead of fresh ones the system must zero), and what this listing
+  // leaves largely unused is given back at its end.
+  names.RemoveAll(XEBKeepMemory);
 
   XEBDirectory directory;
   // The text itself goes to the platform, which refuses a NUL anywhere in it:
   // the narrow form would end at the NUL and list another folder.
   const HRESULT opened = XEBOpenDirectory(folder, &directory);
-  if (FAILED(opened)) return opened;
+  if (FAILED(opened)) {
+    names.ReleaseSpareStorage();
+    return opened;
+  }
 
   const hfs::ExtensionFilter filter(extensions);
   char buffer[kNameBufferSize];
@@ -45,6 +52,7 @@ HRESULT HalvexFileServices::GetFileNames(const XEBUnicodeString& folder,
     }
   }
   XEBCloseDirectory(&directory);
+  names.ReleaseSpareStorage();
 
   return names.Size() < 1 ? S_FALSE : opened;
 }
