@@ -10,9 +10,9 @@
 // (HRESULT_FROM_WIN32); on POSIX one table turns errno values into these.
 //
 // Adding a failure of the operating system: one line in XEB_SYSTEM_RESULTS.
-// Adding a general code: its #define, under the Windows name (the system's
-// own header may define it first), and its row in xeb::kResultNames. The header compiles as C++11, for callers that build
-// with it.
+// Adding a general code: its macro under the Windows name (the system's
+// own header may define it first), and its row in xeb::kResultNames. The
+// header compiles as C++11, for callers that build with it.
 #pragma once
 
 #include <cstdint>
