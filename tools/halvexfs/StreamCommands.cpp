@@ -1,6 +1,7 @@
 // halvexfs stream: a text and integers packed into a bus message's buffer,
 // and a buffer read back value by value.
 #include <cctype>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -111,22 +112,28 @@ void PrintBuffer(Tool& tool, const std::string& command, const char* buffer, int
                          : "cannot read value " + std::to_string(index) + " of the buffer");
 }
 
+struct StreamOptions {
+  std::string text;
+  std::vector<int> values;
+  std::string decode_hex;
+};
+
 }  // namespace
 
 void AddStreamCommands(CLI::App& app, Tool& tool) {
-  static std::string text;
-  static std::vector<int> values;
-  static std::string decode_hex;
+  auto o = std::make_shared<StreamOptions>();
   CLI::App* stream = app.add_subcommand(
       "stream",
       "Pack TEXT and the integers into a bus message's buffer: the buffer as hex, then its "
       "values read back");
-  CLI::Option* text_option = stream->add_option("TEXT", text, "the text to stream");
-  stream->add_option("INT", values, "the integers streamed after the text, in order");
+  CLI::Option* text_option = stream->add_option("TEXT", o->text, "the text to stream");
+  stream->add_option("INT", o->values, "the integers streamed after the text, in order");
   CLI::Option* decode = stream->add_option(
-      "--decode", decode_hex, "read back a buffer received elsewhere, given as hex, instead");
+      "--decode", o->decode_hex, "read back a buffer received elsewhere, given as hex, instead");
   text_option->excludes(decode);
-  stream->callback([&tool, text_option, decode] {
+  stream->callback([&tool, o, text_option, decode] {
+    const std::string &text = o->text, &decode_hex = o->decode_hex;
+    const std::vector<int>& values = o->values;
     if (decode->count() > 0) {
       std::string bytes;
       if (!FromHex(decode_hex, bytes)) {

@@ -27,6 +27,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -329,6 +330,161 @@ HRESULT RemoveTreeAt(int parent, const std::string& name) {
   return TreeRemoval(parent, parent_id).Run(name);
 }
 
+// Walks one tree for XEBWalkDirectoryTree, as TreeRemoval does: one folder
+// open at a time, its sub-folders' names on the heap, back up through "..".
+class TreeWalk {
+ public:
+  TreeWalk(int flags, XEBTreeVisitor& visitor) : flags_(flags), visitor_(visitor) {}
+
+  HRESULT Run(ScopedFd top) {
+    if (!Enter(std::move(top), 0)) return first_;
+    while (!levels_.empty() && !stopped_) {
+      Level& level = levels_.back();
+      if (level.folders.empty()) {
+        if (!Ascend()) break;
+        continue;
+      }
+      path_.resize(level.prefix);
+      path_ += level.folders.back();
+      level.folders.pop_back();
+      ScopedFd child;
+      int error = 0;
+      const HRESULT hr = OpenFolderAt(current_.get(), path_.c_str() + levels_.back().prefix,
+                                      kReadFolderFlags, child, &error);
+      if (SUCCEEDED(hr)) {
+        path_ += '/';
+        Enter(std::move(child), path_.size());
+      } else if (error != ENOENT && error != ENOTDIR && error != ELOOP) {
+        // Gone since it was listed, or a file or link put in its place:
+        // nothing to enter. Anything else is a gap the caller must hear of.
+        Tell(hr);
+      }
+    }
+    return stopped_ ? S_FALSE : first_;
+  }
+
+ private:
+  struct Level {
+    Identity id;
+    std::size_t prefix = 0;            // bytes of path_ up to and with its '/'
+    std::vector<std::string> folders;  // sub-folders still to enter, the next last
+  };
+
+  // Tells the failure of the folder that path_ names (a '/' at its end
+  // dropped).
+  void Tell(HRESULT hr) {
+    if (SUCCEEDED(first_)) first_ = hr;
+    if (!path_.empty() && path_.back() == '/') path_.pop_back();
+    visitor_.Unlisted(path_.c_str(), hr);
+  }
+
+  // Lists folder, whose path ends at prefix; false when it is not entered.
+  bool Enter(ScopedFd folder, std::size_t prefix) {
+    Level level;
+    level.prefix = prefix;
+    if (!Identify(folder.get(), level.id)) {
+      Tell(posix::LastError());
+      return false;
+    }
+    ScopedFd copy(fcntl(folder.get(), F_DUPFD_CLOEXEC, 0));
+    DIR* dir = copy.valid() ? fdopendir(copy.get()) : nullptr;
+    if (dir == nullptr) {
+      Tell(posix::LastError());
+      return false;
+    }
+    copy.release();  // closedir closes it
+    const int fd = dirfd(dir);
+    XEBTreeEntry entry;
+    for (;;) {
+      errno = 0;
+      const dirent* found = readdir(dir);
+      if (found == nullptr) {
+        if (errno != 0) {
+          path_.resize(prefix);
+          Tell(posix::LastError());
+        }
+        break;
+      }
+      if (IsDotOrDotDot(found->d_name)) continue;
+      path_.resize(prefix);
+      path_ += found->d_name;
+      entry.type = TypeOf(found->d_type);
+      entry.has_status = false;
+      if (entry.type == 0 || (flags_ & XEB_WALK_STATUS) != 0) {
+        if (fstatat(fd, found->d_name, &entry.status, AT_SYMLINK_NOFOLLOW) == 0) {
+          entry.has_status = true;
+          entry.type = TypeOfMode(entry.status.st_mode);
+        } else if (errno == ENOENT) {
+          continue;  // gone since the read
+        } else if (entry.type == 0) {
+          entry.type = XEB_ENTRY_OTHER;
+        }
+      }
+      entry.path = path_.c_str();
+      entry.length = path_.size();
+      entry.name_offset = prefix;
+      if (!visitor_.Entry(entry)) {
+        stopped_ = true;
+        break;
+      }
+      if (entry.type == XEB_ENTRY_FOLDER && (flags_ & XEB_WALK_RECURSIVE) != 0) {
+        level.folders.emplace_back(found->d_name);
+      }
+    }
+    closedir(dir);
+    std::reverse(level.folders.begin(), level.folders.end());
+    current_ = std::move(folder);
+    levels_.push_back(std::move(level));
+    return true;
+  }
+
+  // Back to the folder above, checked to be the one the walk came from.
+  bool Ascend() {
+    levels_.pop_back();
+    if (levels_.empty()) return false;
+    ScopedFd above(openat(current_.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    Identity id;
+    if (!above.valid() || !Identify(above.get(), id) || !id.SameFolder(levels_.back().id)) {
+      // Moved while it was listed: what holds it now is no part of the tree.
+      path_.resize(levels_.back().prefix);
+      Tell(XEB_E_PATH_NOT_FOUND);
+      return false;
+    }
+    current_ = std::move(above);
+    return true;
+  }
+
+  static int TypeOf(unsigned char d_type) {
+    switch (d_type) {
+      case DT_REG:
+        return XEB_ENTRY_FILE;
+      case DT_DIR:
+        return XEB_ENTRY_FOLDER;
+      case DT_LNK:
+        return XEB_ENTRY_LINK;
+      case DT_UNKNOWN:
+        return 0;
+      default:
+        return XEB_ENTRY_OTHER;
+    }
+  }
+
+  static int TypeOfMode(mode_t mode) {
+    if (S_ISREG(mode)) return XEB_ENTRY_FILE;
+    if (S_ISDIR(mode)) return XEB_ENTRY_FOLDER;
+    if (S_ISLNK(mode)) return XEB_ENTRY_LINK;
+    return XEB_ENTRY_OTHER;
+  }
+
+  const int flags_;
+  XEBTreeVisitor& visitor_;
+  ScopedFd current_;
+  std::string path_;
+  std::vector<Level> levels_;
+  HRESULT first_ = S_OK;
+  bool stopped_ = false;
+};
+
 // A narrow path cut into its parent folder and last component, trailing
 // slashes dropped. The last component is empty for "" and "/".
 struct PathTail {
@@ -430,6 +586,17 @@ HRESULT RealFileSystem::RemoveDirectoryBeneath(const XEBUnicodeString& base,
   hr = OpenBeneath(at.anchor.get(), at.anchor_id, at.parts, at.parts.size() - 1, parent);
   if (FAILED(hr)) return hr;
   return RemoveTreeAt(parent.get(), at.parts.back());
+}
+
+HRESULT RealFileSystem::WalkDirectoryTree(const XEBUnicodeString& top, int flags,
+                                          XEBTreeVisitor& visitor) {
+  const NarrowPath narrow(top);
+  if (!narrow.ok()) return E_INVALIDARG;
+  if (narrow.c_str()[0] == '\0') return XEB_E_PATH_NOT_FOUND;
+  // top's own spelling is followed, as ls follows a link named on its line.
+  ScopedFd folder(open(narrow.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+  if (!folder.valid()) return posix::LastError();
+  return TreeWalk(flags, visitor).Run(std::move(folder));
 }
 
 bool RealFileSystem::IsRootOrHomeFolder(const XEBUnicodeString& folder) {
