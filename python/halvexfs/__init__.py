@@ -34,9 +34,10 @@ The services, by group:
   exchange preferences: read_preferences, save_preferences, ExchangeMode
   message bus: stream_string, decode_stream, decode_stream_string
 
-Arguments. A path argument takes str, bytes or an os.PathLike such as
-pathlib.Path, as os does; names and other texts take str or bytes. str and
-bytes are not mixed in one call. Anything else is a TypeError.
+Arguments. A path argument (PathOf[AnyStr] in the signatures) takes str,
+bytes or an os.PathLike such as pathlib.Path, as os does; names and other
+texts take str or bytes. str and bytes are not mixed in one call. Anything
+else is a TypeError.
 
 Results are str, and bytes where a bytes path (or name) was given, as
 os.listdir does. File names travel as the system's bytes: a name that is

@@ -3,7 +3,7 @@
 from __future__ import annotations
 
 import ctypes
-from typing import AnyStr
+from typing import Any, AnyStr, Callable, Sequence
 
 from . import _library as lib
 from ._errors import check
@@ -27,6 +27,14 @@ _generic = declare("hfs_get_file_generic_extension", *TEXT, *TEXT_OUT,
                    counterpart="get_file_generic_extension")
 _file_name = declare("hfs_get_file_name", *TEXT, ctypes.c_int, *TEXT_OUT,
                      counterpart="get_file_name")
+
+
+def _text_answer(service: str, function: Callable[..., Any], sample: AnyStr,
+                 texts: Sequence[str | bytes], extra: Sequence[Any] = ()) -> AnyStr:
+    """The one text output of function, as the kind of sample."""
+    code, (answer,) = lib.call_with_texts(function, texts, 1, extra)
+    check(service, code)
+    return like(sample, answer)
 
 
 def split_folder_and_file_name(path: PathOf[AnyStr]) -> tuple[AnyStr, AnyStr]:
@@ -55,9 +63,7 @@ def create_full_path(folder: PathOf[AnyStr], file_name: PathOf[AnyStr]) -> AnySt
     folder_s = lib.fspath("create_full_path", "folder", folder)
     name_s = lib.fspath("create_full_path", "file_name", file_name)
     lib.same_kind(folder_s, name_s)
-    code, (joined,) = lib.call_with_texts(_join, [folder_s, name_s], 1)
-    check("create_full_path", code)
-    return like(folder_s, joined)
+    return _text_answer("create_full_path", _join, folder_s, [folder_s, name_s])
 
 
 def check_special_char(brief_name: str | bytes) -> bool:
@@ -78,9 +84,7 @@ def remove_special_char(brief_name: AnyStr) -> AnyStr:
     'part1'
     """
     value = lib.text("remove_special_char", "brief_name", brief_name)
-    code, (cleaned,) = lib.call_with_texts(_remove_special, [value], 1)
-    check("remove_special_char", code)
-    return like(value, cleaned)
+    return _text_answer("remove_special_char", _remove_special, value, [value])
 
 
 def check_file_path_length(folder: PathOf[AnyStr], file_name: AnyStr,
@@ -152,10 +156,8 @@ def get_file_extension(path: PathOf[AnyStr], with_version: bool = False) -> AnyS
     b''
     """
     path_s = lib.fspath("get_file_extension", "path", path)
-    code, (extension,) = lib.call_with_texts(_extension, [path_s], 1,
-                                             extra=[1 if with_version else 0])
-    check("get_file_extension", code)
-    return like(path_s, extension)
+    return _text_answer("get_file_extension", _extension, path_s, [path_s],
+                        [1 if with_version else 0])
 
 
 def get_file_generic_extension(path: PathOf[AnyStr]) -> AnyStr:
@@ -167,9 +169,7 @@ def get_file_generic_extension(path: PathOf[AnyStr]) -> AnyStr:
     'txt'
     """
     path_s = lib.fspath("get_file_generic_extension", "path", path)
-    code, (extension,) = lib.call_with_texts(_generic, [path_s], 1)
-    check("get_file_generic_extension", code)
-    return like(path_s, extension)
+    return _text_answer("get_file_generic_extension", _generic, path_s, [path_s])
 
 
 def get_file_name(path: PathOf[AnyStr], with_extension: bool = True) -> AnyStr:
@@ -181,7 +181,5 @@ def get_file_name(path: PathOf[AnyStr], with_extension: bool = True) -> AnyStr:
     'my'
     """
     path_s = lib.fspath("get_file_name", "path", path)
-    code, (name,) = lib.call_with_texts(_file_name, [path_s], 1,
-                                        extra=[1 if with_extension else 0])
-    check("get_file_name", code)
-    return like(path_s, name)
+    return _text_answer("get_file_name", _file_name, path_s, [path_s],
+                        [1 if with_extension else 0])

@@ -9,7 +9,7 @@ from typing import AnyStr, Iterable
 
 from . import _library as lib
 from ._errors import E_FAIL, HalvexError, HalvexValueError, check
-from ._library import TEXT, TEXT_OUT, TextList, declare
+from ._library import TEXT, TEXT_OUT, PathOf, TextList, declare
 
 _read = declare("hfs_read_preference_file", ctypes.c_int32, ctypes.POINTER(ctypes.c_void_p),
                 *TEXT_OUT, counterpart="read_preferences")
@@ -58,7 +58,7 @@ def read_preferences(mode: ExchangeMode | int) -> tuple[list[str], str]:
 
 
 def save_preferences(mode: ExchangeMode | int, entries: Iterable[str | bytes],
-                     export_folder: lib.PathOf[AnyStr]) -> None:
+                     export_folder: PathOf[AnyStr]) -> None:
     """Saves entries as the list of mode and export_folder as the export
     folder of both lists, in one commit; then reads them back, since the
     store may not keep what it was given. HalvexValueError for no entries,
