@@ -106,16 +106,19 @@ def test_working_folder_made_and_deleted(temporary_directory: str) -> None:
         os.fsencode(os.path.join(temporary_directory, "plain")), b"plain")
 
 
+@pytest.mark.filterwarnings("error::ResourceWarning")  # removed by the block, not by chance
 def test_temporary_folder_is_removed_when_the_block_ends(temporary_directory: str) -> None:
-    with halvexfs.TemporaryFolder("job") as path:
+    folder = halvexfs.TemporaryFolder("job")
+    with folder as path:
         assert os.path.dirname(path) == temporary_directory
         assert os.path.basename(path).startswith("job_")
         pathlib.Path(path, "sub").mkdir()
         pathlib.Path(path, "sub", "plan.txt").write_text("x")
     assert not os.path.exists(path)
 
+    failing = halvexfs.TemporaryFolder("job")
     with pytest.raises(KeyError):
-        with halvexfs.TemporaryFolder("job") as path:
+        with failing as path:
             raise KeyError("inside")
     assert not os.path.exists(path)
 
