@@ -21,7 +21,8 @@ if [[ $want == test ]]; then
   # The Python module's wheel, built offline, and the fresh virtual environment
   # with pip that its test installs it into.
   packages+=(python3-build python3-setuptools python3-wheel python3-venv)
-  packages+=(doxygen help2man python3)  # the reference manual, the tool's manual page
+  packages+=(doxygen python3)  # the reference manual, the tool's manual page
+  packages+=(man-db)  # the docs test reads the tool's manual page as man shows it
   packages+=(python3-matplotlib)  # bench/plot_listing.py: the plot of the listing benchmark
 fi
 packages+=(libsqlite3-dev)  # the preference store on Linux
