@@ -145,9 +145,14 @@ def test_errors_survive_pickling() -> None:
 
 
 def _defines() -> dict[str, int]:
+    """The result codes of XEBResult.h by name: its #defines, and the
+    system's failures of its X(NAME, number, words) list."""
     text = (ROOT / "platform" / "XEBResult.h").read_text()
-    found = re.findall(r"#define (\w+) \(\(HRESULT\)0x([0-9A-F]+)L\)", text)
-    return {name: int(value, 16) - (1 << 32) for name, value in found}
+    found = {name: int(value, 16) - (1 << 32)
+             for name, value in re.findall(r"#define (\w+) \(\(HRESULT\)0x([0-9A-F]+)L\)", text)}
+    for name, number in re.findall(r"^  X\((\w+), (\d+),", text, re.MULTILINE):
+        found[f"XEB_E_{name}"] = (0x80070000 | int(number)) - (1 << 32)
+    return found
 
 
 @pytest.mark.skipif(sys.platform == "win32", reason="Windows gives its own errno to each code")
