@@ -153,13 +153,15 @@ class HFS_API HalvexFileServices {
 
   // Holds the full path folder\file_name.extension to 259 characters. The
   // backslash counts unless folder ends in one, the dot unless extension
-  // begins with one. S_OK when the path fits (shortened_name untouched);
-  // S_FALSE when it does not, with shortened_name set to the longest start of
-  // file_name that fits (possibly empty; never cut between the two units of a
-  // surrogate pair); E_FAIL when folder and extension leave no room at all
-  // (shortened_name untouched).
+  // begins with one. On Linux file_name.extension must also make a file name
+  // the system can hold: at most 255 bytes of UTF-8. S_OK when both fit
+  // (shortened_name untouched); S_FALSE when not, with shortened_name set to
+  // the longest start of file_name that fits both (possibly empty; never cut
+  // inside a character); E_FAIL when folder and extension leave no room at
+  // all (shortened_name untouched).
   //   "C:\data", "plan", "txt" => S_OK
   //   a 250-character folder, "abcdefghij", "txt" => "abcd", S_FALSE
+  //   Linux: "/srv", 300 x "b", "prt" => 251 x "b", S_FALSE
   static HRESULT CheckFilePathLength(XEBUnicodeString& folder, XEBUnicodeString& file_name,
                                      XEBUnicodeString& extension, XEBUnicodeString& shortened_name);
 

@@ -28,6 +28,7 @@
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <string_view>
 
 #include "platform/XEBPlatformExport.h"
 #include "platform/XEBResult.h"
@@ -67,6 +68,16 @@ XEBPLATFORM_API char16_t XEBNativeSeparator();
 // Whether the operating system takes c as a separator: '/' on Linux, where
 // '\' is an ordinary file-name character; '/' and '\' on Windows.
 XEBPLATFORM_API bool XEBIsNativeSeparator(char16_t c);
+
+// How many leading UTF-16 units of name a file name of this operating system
+// holds when tail (an extension part such as ".txt") follows them, never
+// cutting a character (a surrogate pair stays whole); -1 when tail alone does
+// not fit. Linux: a file name holds at most 255 bytes of its narrow form (a
+// unit U+DC80..U+DCFF, a byte that was not UTF-8, counts one byte):
+//   300 x "b", ".prt" => 251        200 x "é", ".prt" => 125
+// Windows sets no limit of its own here: name's whole length.
+XEBPLATFORM_API std::ptrdiff_t XEBFileNameUnitsThatFit(std::u16string_view name,
+                                                       std::u16string_view tail);
 
 // The length in UTF-16 units of the root that path begins with, 0 for a
 // relative path. Linux: its leading slashes ("/a" 1, "//a" 2). Windows also

@@ -303,6 +303,20 @@ TEST_F(ToolTest, AccessAsAUserWhoMayNotCreateThere) {
   }
 }
 
+TEST_F(ToolTest, AccessAndNameFitRefuseANameLinuxCannotHold) {
+  const std::string long_name(300, 'b');
+  auto answers = Answers(Tool({"--tsv", "access", At(""), long_name}).out);
+  EXPECT_EQ(answers["may create files in it"], "yes");
+  EXPECT_EQ(answers["name fits the file system"], "no");
+  EXPECT_EQ(answers["new file may be created"], "no");
+  const Result fit = Tool({"name", "fit", ".", long_name, "prt"});
+  EXPECT_EQ(fit.status, 1);
+  EXPECT_EQ(fit.out, std::string(251, 'b') + "\n");
+  // What fit answers can be created.
+  Touch(At(std::string(251, 'b') + ".prt"));
+  EXPECT_TRUE(fs::exists(FromU8(At(std::string(251, 'b') + ".prt"))));
+}
+
 TEST_F(ToolTest, AccessOfAReadOnlyTargetGivesTheCatalogueMessage) {
   Touch(At("locked.txt"));
   ASSERT_EQ(chmod(At("locked.txt").c_str(), 0444), 0);

@@ -293,7 +293,15 @@ void AddAccess(CLI::App& app, Tool& tool) {
     const HRESULT may = XEBMayCreateIn(Text(into));
 
     const bool exists = FAILED(found);
-    const bool yes = !exists && SUCCEEDED(may);
+    // The file name itself must be one the file system can hold (Linux: 255
+    // bytes), or no creation can succeed whatever the folder allows.
+    const std::u16string_view units = target.Utf16();
+    std::size_t last = units.size();
+    while (last > 0 && !XEBIsNativeSeparator(units[last - 1])) --last;
+    const std::u16string_view file_name = units.substr(last);
+    const bool name_fits =
+        XEBFileNameUnitsThatFit(file_name, u"") == static_cast<std::ptrdiff_t>(file_name.size());
+    const bool yes = !exists && SUCCEEDED(may) && name_fits;
     Table table({"question", "answer", "detail"});
     table.Row({"target exists", Cell::Truth(exists), Quote(Narrow(target))});
     table.Row({"target is read-only", Cell::Truth(read_only),
@@ -302,6 +310,8 @@ void AddAccess(CLI::App& app, Tool& tool) {
     table.Row({"is a folder", Cell::Truth(is_folder), ""});
     table.Row(
         {"may create files in it", Cell::Truth(SUCCEEDED(may)), SUCCEEDED(may) ? "" : Reason(may)});
+    table.Row({"name fits the file system", Cell::Truth(name_fits),
+               name_fits ? "" : "a file name holds at most 255 bytes"});
     table.Row({"new file may be created", Cell::Truth(yes), ""});
     table.Print(tool);
     if (!yes) tool.No();
