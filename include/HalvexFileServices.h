@@ -276,9 +276,13 @@ class HFS_API HalvexFileServices {
                               XEBListValXEBUnicodeString& extensions,
                               XEBListValXEBUnicodeString& names);
 
-  // Makes folder and every missing folder on its way, outermost first. S_OK
-  // when folder exists or was made (also by someone else meanwhile); E_FAIL
-  // when a folder of the chain cannot be made or the root is missing.
+  // Makes folder and every missing folder on its way, outermost first; the
+  // folders on the way keep their owner's write and search bits whatever the
+  // umask (as mkdir -p), the last gets the mode the umask gives. S_OK when
+  // something other than a link to nothing is at folder, or it was made
+  // (also by someone else meanwhile: a creation that answers "already
+  // exists" counts only when a folder is there); E_FAIL when a folder of the
+  // chain cannot be made, the root is missing, or folder is a link to nothing.
   //   "/srv/new/a/b" => S_OK, with /srv/new, /srv/new/a and /srv/new/a/b made
   static HRESULT TestFolders(XEBUnicodeString& folder);
 

@@ -170,9 +170,21 @@ inline HRESULT XEBFileAccess(const XEBUnicodeString* path, int mode, int flags) 
 // then a trial creation of a file that is deleted when closed.
 XEBPLATFORM_API HRESULT XEBMayCreateIn(const XEBUnicodeString& path);
 
-// Creates one folder whose parent exists. On POSIX the folder gets mode 0700
-// when private is non-zero, else 0777 less the umask. A folder that is
-// already there fails with 0x800700B7 (ERROR_ALREADY_EXISTS).
+// What is_private of _XEBCreateDirectory asks for, beyond 0 (0777 less the
+// umask).
+enum {
+  XEB_FOLDER_PRIVATE = 1,     // mode 0700
+  XEB_FOLDER_ON_THE_WAY = 2,  // 0777 less the umask, and the owner's write and search kept,
+                              // so that a chain can be made inside it (as mkdir -p gives
+                              // the folders on the way u+wx)
+};
+
+// Creates one folder whose parent exists. On POSIX the folder gets the mode
+// that is_private names (XEB_FOLDER_PRIVATE, XEB_FOLDER_ON_THE_WAY; any other
+// non-zero value is private), else 0777 less the umask; Windows has no modes.
+// A folder that is already there fails with 0x800700B7 (ERROR_ALREADY_EXISTS).
+// When the owner's bits cannot be added, the folder stays as made and the
+// result is the failure.
 XEBPLATFORM_API HRESULT _XEBCreateDirectory(const XEBUnicodeString& path, int is_private = 0);
 
 // Removes the folder at *path with everything in it. Never follows a symbolic

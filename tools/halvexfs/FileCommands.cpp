@@ -2,8 +2,10 @@
 // folder services.
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "HalvexFileServices.h"
@@ -141,7 +143,17 @@ void AddMakeFolders(CLI::App& app, Tool& tool) {
     const std::string& path = o->path;
     const std::string what = "cannot create folder " + Quote(path);
     if (path.empty()) return tool.Fail("mkdirs", what + ": the path is empty");
+    // The chain walk needs a folder that is there to start from: a relative
+    // path is taken from the current folder, as mkdir -p takes it.
     XEBUnicodeString folder = Text(path);
+    if (XEBPathRootLength(folder) == 0) {
+      std::error_code error;
+      const std::u8string current = std::filesystem::current_path(error).u8string();
+      if (error) {
+        return tool.Fail("mkdirs", what + ": the current folder is unknown: " + error.message());
+      }
+      folder = Text(Joined(std::string(current.begin(), current.end()), path));
+    }
     const HRESULT hr = HalvexFileServices::TestFolders(folder);
     if (FAILED(hr)) return tool.Fail("mkdirs", what + ": " + WhyNoChain(path, hr));
     // The service is content with anything at the path.
