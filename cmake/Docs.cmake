@@ -30,7 +30,7 @@ add_custom_command(
 set(HFS_DOCS_PAGES ${HFS_DOCS_README_PAGES} ${PROJECT_SOURCE_DIR}/docs/tasks.md
     ${PROJECT_SOURCE_DIR}/docs/pages.dox)
 list(JOIN HFS_DOCS_PAGES " " HFS_DOCS_PAGE_LIST)
-file(GLOB HFS_DOCS_EXAMPLES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*.c*)
+file(GLOB HFS_DOCS_EXAMPLES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*/*.c*)
 
 configure_file(${PROJECT_SOURCE_DIR}/docs/Doxyfile.in ${HFS_DOCS_OUTPUT}/Doxyfile @ONLY)
 add_custom_command(
@@ -43,4 +43,5 @@ add_custom_command(
     COMMENT "Reference manual (Doxygen)"
     VERBATIM)
 add_custom_target(docs DEPENDS ${HFS_DOCS_OUTPUT}/html/index.html)
-install(DIRECTORY ${HFS_DOCS_OUTPUT}/html/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/halvex/html OPTIONAL)
+install(DIRECTORY ${HFS_DOCS_OUTPUT}/html/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/halvex/html OPTIONAL
+        COMPONENT development)
