@@ -28,7 +28,6 @@
 #include <sys/stat.h>
 
 #include <cstddef>
-#include <string_view>
 
 #include "platform/XEBPlatformExport.h"
 #include "platform/XEBResult.h"
@@ -76,8 +75,8 @@ XEBPLATFORM_API bool XEBIsNativeSeparator(char16_t c);
 // unit U+DC80..U+DCFF, a byte that was not UTF-8, counts one byte):
 //   300 x "b", ".prt" => 251        200 x "é", ".prt" => 125
 // Windows sets no limit of its own here: name's whole length.
-XEBPLATFORM_API std::ptrdiff_t XEBFileNameUnitsThatFit(std::u16string_view name,
-                                                       std::u16string_view tail);
+XEBPLATFORM_API std::ptrdiff_t XEBFileNameUnitsThatFit(const XEBUnicodeString& name,
+                                                       const XEBUnicodeString& tail);
 
 // The length in UTF-16 units of the root that path begins with, 0 for a
 // relative path. Linux: its leading slashes ("/a" 1, "//a" 2). Windows also

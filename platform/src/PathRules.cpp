@@ -62,7 +62,9 @@ std::size_t NarrowBytes(std::u16string_view text, std::size_t i, std::size_t& un
 }  // namespace
 }  // namespace xeb
 
-std::ptrdiff_t XEBFileNameUnitsThatFit(std::u16string_view name, std::u16string_view tail) {
+std::ptrdiff_t XEBFileNameUnitsThatFit(const XEBUnicodeString& name_text,
+                                       const XEBUnicodeString& tail_text) {
+  const std::u16string_view name = name_text.Utf16(), tail = tail_text.Utf16();
   if (xeb::kMaxFileNameBytes == 0) return static_cast<std::ptrdiff_t>(name.size());
   std::size_t units = 0, used = 0;
   for (std::size_t i = 0; i < tail.size(); i += units) used += xeb::NarrowBytes(tail, i, units);

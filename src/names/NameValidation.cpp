@@ -83,9 +83,10 @@ HRESULT HalvexFileServices::CheckFilePathLength(XEBUnicodeString& folder,
   const std::int64_t name_size = file_name.GetLengthInChar();
   // What the file system holds of NAME.EXT as one file name (Linux: 255
   // bytes), so that an answer that fits can also be created.
-  std::u16string tail = starts_with_dot ? u"" : u".";
-  tail.append(extension.Utf16());
-  const std::ptrdiff_t held = XEBFileNameUnitsThatFit(file_name.Utf16(), tail);
+  const XEBUnicodeString tail =
+      starts_with_dot ? extension
+                      : XEBUnicodeString::FromUtf16(u"." + std::u16string(extension.Utf16()));
+  const std::ptrdiff_t held = XEBFileNameUnitsThatFit(file_name, tail);
   const bool path_fits = folder_part + name_size + extension_part < kMaxFullPath;
   if (path_fits && held >= name_size) return S_OK;
 

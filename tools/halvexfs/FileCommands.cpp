@@ -310,9 +310,10 @@ void AddAccess(CLI::App& app, Tool& tool) {
     const std::u16string_view units = target.Utf16();
     std::size_t last = units.size();
     while (last > 0 && !XEBIsNativeSeparator(units[last - 1])) --last;
-    const std::u16string_view file_name = units.substr(last);
-    const bool name_fits =
-        XEBFileNameUnitsThatFit(file_name, u"") == static_cast<std::ptrdiff_t>(file_name.size());
+    const XEBUnicodeString file_name =
+        XEBUnicodeString::FromUtf16(std::u16string(units.substr(last)));
+    const bool name_fits = XEBFileNameUnitsThatFit(file_name, XEBUnicodeString()) ==
+                           static_cast<std::ptrdiff_t>(file_name.GetLengthInChar());
     const bool yes = !exists && SUCCEEDED(may) && name_fits;
     Table table({"question", "answer", "detail"});
     table.Row({"target exists", Cell::Truth(exists), Quote(Narrow(target))});
