@@ -1,7 +1,7 @@
 #include "Listing.h"
 
 #include <algorithm>
-#include <map>
+#include <cstdint>
 #include <utility>
 
 #include "HalvexFileServices.h"
@@ -46,38 +46,59 @@ int NaturalCompare(std::u16string_view a, std::u16string_view b) {
   return a.compare(b) < 0 ? -1 : a.compare(b) > 0 ? 1 : 0;
 }
 
-VersionedName SplitVersion(const XEBUnicodeString& name) {
+std::size_t VersionedBaseSize(const XEBUnicodeString& name) {
   XEBUnicodeString copy = name;
   const std::size_t extension = HalvexFileServices::GetFileExtension(copy, 0).Utf16().size();
-  const std::u16string with_version(HalvexFileServices::GetFileExtension(copy, 1).Utf16());
-  const std::u16string_view units = name.Utf16();
-  if (with_version.size() > extension + 1) {
-    const std::u16string_view suffix = std::u16string_view(with_version).substr(extension + 1);
+  const XEBUnicodeString with_version = HalvexFileServices::GetFileExtension(copy, 1);
+  const std::u16string_view version = with_version.Utf16();
+  if (version.size() > extension + 1) {
+    const std::u16string_view suffix = version.substr(extension + 1);
     if (std::all_of(suffix.begin(), suffix.end(), IsDigit)) {
-      return {std::u16string(units.substr(0, units.size() - suffix.size() - 1)),
-              std::u16string(WithoutLeadingZeros(suffix))};
+      return static_cast<std::size_t>(name.GetLengthInChar()) - suffix.size() - 1;
     }
   }
-  return {std::u16string(units), std::u16string()};
+  return static_cast<std::size_t>(name.GetLengthInChar());
+}
+
+VersionedName SplitVersion(const XEBUnicodeString& name) {
+  const std::u16string_view units = name.Utf16();
+  const std::size_t base = VersionedBaseSize(name);
+  if (base == units.size()) return {std::u16string(units), std::u16string()};
+  return {std::u16string(units.substr(0, base)),
+          std::u16string(WithoutLeadingZeros(units.substr(base + 1)))};
 }
 
 std::vector<std::size_t> VersionRanks(
     std::size_t count, const std::function<const XEBUnicodeString&(std::size_t)>& name) {
-  // part -> (version, index) of each of its names
-  std::map<std::u16string, std::vector<std::pair<std::u16string, std::size_t>>> parts;
+  // The names' indices sorted by part, highest version first, then ranked
+  // along that order: a few bytes a name, where copies of every part's
+  // name and version would cost hundreds in a folder of a million.
+  std::vector<std::uint32_t> bases(count);
+  std::vector<std::uint32_t> order(count);
   for (std::size_t i = 0; i < count; ++i) {
-    VersionedName split = SplitVersion(name(i));
-    parts[std::move(split.base)].emplace_back(std::move(split.version), i);
+    bases[i] = static_cast<std::uint32_t>(VersionedBaseSize(name(i)));
+    order[i] = static_cast<std::uint32_t>(i);
   }
+  const auto base_of = [&](std::uint32_t i) { return name(i).Utf16().substr(0, bases[i]); };
+  const auto version_of = [&](std::uint32_t i) {
+    const std::u16string_view units = name(i).Utf16();
+    return bases[i] == units.size() ? std::u16string_view() : units.substr(bases[i] + 1);
+  };
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    const int base = base_of(a).compare(base_of(b));
+    if (base != 0) return base < 0;
+    return CompareVersions(version_of(a), version_of(b)) > 0;
+  });
   std::vector<std::size_t> ranks(count, 0);
-  for (auto& [base, versions] : parts) {
-    std::sort(versions.begin(), versions.end(),
-              [](const auto& a, const auto& b) { return CompareVersions(a.first, b.first) > 0; });
-    std::size_t rank = 0;
-    for (std::size_t k = 0; k < versions.size(); ++k) {
-      if (k > 0 && CompareVersions(versions[k].first, versions[k - 1].first) != 0) ++rank;
-      ranks[versions[k].second] = rank;
+  std::size_t rank = 0;
+  for (std::size_t k = 1; k < count; ++k) {
+    const std::uint32_t here = order[k], before = order[k - 1];
+    if (base_of(here) != base_of(before)) {
+      rank = 0;
+    } else if (CompareVersions(version_of(here), version_of(before)) != 0) {
+      ++rank;
     }
+    ranks[here] = rank;
   }
   return ranks;
 }
