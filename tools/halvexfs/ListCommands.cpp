@@ -228,7 +228,7 @@ class Lister : public XEBTreeVisitor {
   void FlushBatch() {
     const auto count = static_cast<std::size_t>(batch_.names.Size());
     if (count == 0) return;
-    const std::vector<std::size_t> ranks = VersionRanks(
+    const std::vector<std::uint32_t> ranks = VersionRanks(
         count, [&](std::size_t i) -> const XEBUnicodeString& { return batch_.names.begin()[i]; });
     for (std::size_t i = 0; i < count; ++i) {
       if ((ranks[i] == 0) != o_.latest) continue;

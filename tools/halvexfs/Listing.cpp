@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <string_view>
 #include <utility>
 
 #include "HalvexFileServices.h"
@@ -68,37 +70,50 @@ VersionedName SplitVersion(const XEBUnicodeString& name) {
           std::u16string(WithoutLeadingZeros(units.substr(base + 1)))};
 }
 
-std::vector<std::size_t> VersionRanks(
+std::vector<std::uint32_t> VersionRanks(
     std::size_t count, const std::function<const XEBUnicodeString&(std::size_t)>& name) {
-  // The names' indices sorted by part, highest version first, then ranked
-  // along that order: a few bytes a name, where copies of every part's
-  // name and version would cost hundreds in a folder of a million.
-  std::vector<std::uint32_t> bases(count);
-  std::vector<std::uint32_t> order(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    bases[i] = static_cast<std::uint32_t>(VersionedBaseSize(name(i)));
-    order[i] = static_cast<std::uint32_t>(i);
-  }
-  const auto base_of = [&](std::uint32_t i) { return name(i).Utf16().substr(0, bases[i]); };
-  const auto version_of = [&](std::uint32_t i) {
-    const std::u16string_view units = name(i).Utf16();
-    return bases[i] == units.size() ? std::u16string_view() : units.substr(bases[i] + 1);
+  // The names sorted by part, highest version first, then ranked along that
+  // order. The sort compares a hash of each part's name, so that it stays
+  // in one small array; the names themselves are read only where two hashes
+  // are equal (the same part, or a collision, which the names then tell
+  // apart). A few bytes a name, where copies of every part's name and
+  // version would cost hundreds in a folder of a million.
+  struct Key {
+    std::uint64_t hash;
+    std::uint32_t index;
+    std::uint32_t base;  // units of the part's name
   };
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    const int base = base_of(a).compare(base_of(b));
-    if (base != 0) return base < 0;
+  std::vector<Key> keys(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const XEBUnicodeString& text = name(i);
+    const auto base = static_cast<std::uint32_t>(VersionedBaseSize(text));
+    keys[i] = {std::hash<std::u16string_view>{}(text.Utf16().substr(0, base)),
+               static_cast<std::uint32_t>(i), base};
+  }
+  const auto base_of = [&](const Key& k) { return name(k.index).Utf16().substr(0, k.base); };
+  const auto version_of = [&](const Key& k) {
+    const std::u16string_view units = name(k.index).Utf16();
+    return k.base == units.size() ? std::u16string_view() : units.substr(k.base + 1);
+  };
+  // Negative, zero or positive: a's part before, the same as or after b's.
+  const auto part_order = [&](const Key& a, const Key& b) {
+    if (a.hash != b.hash) return a.hash < b.hash ? -1 : 1;
+    return base_of(a).compare(base_of(b));
+  };
+  std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+    const int part = part_order(a, b);
+    if (part != 0) return part < 0;
     return CompareVersions(version_of(a), version_of(b)) > 0;
   });
-  std::vector<std::size_t> ranks(count, 0);
-  std::size_t rank = 0;
+  std::vector<std::uint32_t> ranks(count, 0);
+  std::uint32_t rank = 0;
   for (std::size_t k = 1; k < count; ++k) {
-    const std::uint32_t here = order[k], before = order[k - 1];
-    if (base_of(here) != base_of(before)) {
+    if (part_order(keys[k], keys[k - 1]) != 0) {
       rank = 0;
-    } else if (CompareVersions(version_of(here), version_of(before)) != 0) {
+    } else if (CompareVersions(version_of(keys[k]), version_of(keys[k - 1])) != 0) {
       ++rank;
     }
-    ranks[here] = rank;
+    ranks[keys[k].index] = rank;
   }
   return ranks;
 }

@@ -40,7 +40,7 @@ int CompareVersions(std::u16string_view a, std::u16string_view b);
 // among the versions of its part, counted from the highest: 0 for the
 // latest, 1 for the one below, ...; names that hold the same version share a
 // rank (bracket.prt.03 and bracket.prt.3). No name is copied.
-std::vector<std::size_t> VersionRanks(
+std::vector<std::uint32_t> VersionRanks(
     std::size_t count, const std::function<const XEBUnicodeString&(std::size_t)>& name);
 
 }  // namespace halvexfs
