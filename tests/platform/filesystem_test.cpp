@@ -383,7 +383,8 @@ TEST_F(FileSystemTest, MayCreateInTellsWhatStandsInTheWay) {
   ASSERT_EQ(chmod(Path("closed").c_str(), 0555), 0);
   ASSERT_EQ(chmod(Path("write-only").c_str(), 0666), 0);
   ASSERT_EQ(chmod(Root().c_str(), 0755), 0);
-  const int failed = hfs_test::RunAsNobody([&] { return CheckNobodyMayCreateOnlyInTheOpenFolder(Root()); });
+  const int failed =
+      hfs_test::RunAsNobody([&] { return CheckNobodyMayCreateOnlyInTheOpenFolder(Root()); });
   if (failed == kNobodyCannotReach) GTEST_SKIP() << "nobody cannot reach " << Root();
   EXPECT_EQ(failed, 0) << "first check that went wrong (from 1)";
 #endif
@@ -1097,6 +1098,48 @@ TEST_F(FileSystemTest, ALoneSurrogateInANameListsAsWtf8AndComesBack) {
   XEBUnicodeString copy = back;
   EXPECT_EQ(XEBFileStat(&copy, &record, 1), S_OK);
   EXPECT_EQ(record.st_size, 1);
+}
+
+// A tree deeper than the stack of the thread that removes it allows, were
+// there one frame per level: 300 levels on a 64 KiB stack, where one frame
+// per level took more than 1 KiB. (Deeper trees cost Wine time that grows
+// with the square of the depth, and its host paths end at 4,096 bytes;
+// Windows itself takes some 16,000 levels in a \\?\ path.) A read-only
+// file on the way goes too.
+TEST_F(FileSystemTest, RemovalOfATreeDeeperThanTheStackAllows) {
+  constexpr int kLevels = 300;
+  std::wstring path = L"\\\\?\\" + FsPath(Path("deep")).wstring();
+  ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr));
+  for (int level = 0; level < kLevels; ++level) {
+    path += L"\\d";
+    ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr)) << level << ": " << GetLastError();
+    if (level == kLevels / 2) {
+      const std::wstring file = path + L"\\read-only";
+      const HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_READONLY, nullptr);
+      ASSERT_NE(h, INVALID_HANDLE_VALUE);
+      CloseHandle(h);
+    }
+  }
+  struct Job {
+    XEBUnicodeString tree;
+    HRESULT result = E_FAIL;
+  } job{UPath("deep")};
+  const auto remove = [](void* argument) -> DWORD {
+    auto* j = static_cast<Job*>(argument);
+    j->result = XEBRemoveDirectoryR(&j->tree);
+    return 0;
+  };
+  const HANDLE thread =
+      CreateThread(nullptr, 64 * 1024, remove, &job, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  ASSERT_NE(thread, nullptr);
+  WaitForSingleObject(thread, INFINITE);
+  DWORD exit_code = 1;
+  GetExitCodeThread(thread, &exit_code);
+  CloseHandle(thread);
+  EXPECT_EQ(exit_code, 0u);
+  EXPECT_EQ(job.result, S_OK);
+  EXPECT_FALSE(Exists(Path("deep")));
 }
 
 TEST_F(FileSystemTest, ADriveWithoutBackslashListsItsCurrentFolder) {
