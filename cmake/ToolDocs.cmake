@@ -22,5 +22,6 @@ add_custom_command(
     COMMENT "Manual page and bash completion of halvexfs"
     VERBATIM)
 add_custom_target(halvexfs_docs ALL DEPENDS ${HFS_MANPAGE} ${HFS_COMPLETION})
-install(FILES ${HFS_MANPAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${HFS_COMPLETION} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+install(FILES ${HFS_MANPAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tool)
+install(FILES ${HFS_COMPLETION} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+        COMPONENT tool)

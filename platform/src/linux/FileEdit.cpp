@@ -11,6 +11,7 @@
 
 #include "NarrowPath.h"
 #include "linux/PosixError.h"
+#include "linux/ScopedFd.h"
 
 namespace xeb {
 namespace {
@@ -48,36 +49,26 @@ HRESULT WriteAll(int fd, const std::string& bytes) {
   return S_OK;
 }
 
-// Closes a descriptor when it goes out of scope.
-struct Descriptor {
-  int fd = -1;
-  ~Descriptor() {
-    if (fd >= 0) close(fd);
-  }
-};
-
 }  // namespace
 
 HRESULT ReadWholeFile(const XEBUnicodeString& path, std::string& bytes) {
   std::string narrow;
   if (!NarrowText(path, narrow)) return E_INVALIDARG;
-  Descriptor file;
-  file.fd = open(narrow.c_str(), O_RDONLY | O_CLOEXEC);
-  if (file.fd < 0) return errno == ENOENT ? XEB_E_FILE_NOT_FOUND : posix::LastError();
-  return ReadAll(file.fd, bytes);
+  const posix::ScopedFd file(open(narrow.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.valid()) return errno == ENOENT ? XEB_E_FILE_NOT_FOUND : posix::LastError();
+  return ReadAll(file.get(), bytes);
 }
 
 HRESULT EditFileLocked(const XEBUnicodeString& path,
                        const std::function<HRESULT(std::string& bytes)>& edit) {
   std::string narrow;
   if (!NarrowText(path, narrow)) return E_INVALIDARG;
-  Descriptor lock;
-  lock.fd = open((narrow + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (lock.fd < 0) return posix::LastError();
+  const posix::ScopedFd lock(open((narrow + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+  if (!lock.valid()) return posix::LastError();
   // flock locks belong to the open file description, so two threads of one
   // process exclude each other as two processes do; the lock goes with the
   // descriptor, also when the process dies.
-  while (flock(lock.fd, LOCK_EX) != 0) {
+  while (flock(lock.get(), LOCK_EX) != 0) {
     if (errno != EINTR) return posix::LastError();
   }
 
@@ -85,13 +76,12 @@ HRESULT EditFileLocked(const XEBUnicodeString& path,
   mode_t mode = 0666;
   bool existed = false;
   {
-    Descriptor current;
-    current.fd = open(narrow.c_str(), O_RDONLY | O_CLOEXEC);
-    if (current.fd >= 0) {
+    const posix::ScopedFd current(open(narrow.c_str(), O_RDONLY | O_CLOEXEC));
+    if (current.valid()) {
       struct stat record {};
-      if (fstat(current.fd, &record) == 0) mode = record.st_mode & 07777;
+      if (fstat(current.get(), &record) == 0) mode = record.st_mode & 07777;
       existed = true;
-      const HRESULT hr = ReadAll(current.fd, bytes);
+      const HRESULT hr = ReadAll(current.get(), bytes);
       if (FAILED(hr)) return hr;
     } else if (errno != ENOENT) {
       return posix::LastError();
@@ -101,13 +91,12 @@ HRESULT EditFileLocked(const XEBUnicodeString& path,
   if (edited != S_OK) return edited;
 
   const std::string fresh = narrow + ".new";
-  Descriptor out;
-  out.fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (out.fd < 0) return posix::LastError();
-  HRESULT hr = WriteAll(out.fd, bytes);
+  const posix::ScopedFd out(open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (!out.valid()) return posix::LastError();
+  HRESULT hr = WriteAll(out.get(), bytes);
   // The new file keeps the old one's permissions (a shared file stays shared).
-  if (SUCCEEDED(hr) && existed && fchmod(out.fd, mode) != 0) hr = posix::LastError();
-  if (SUCCEEDED(hr) && fsync(out.fd) != 0) hr = posix::LastError();
+  if (SUCCEEDED(hr) && existed && fchmod(out.get(), mode) != 0) hr = posix::LastError();
+  if (SUCCEEDED(hr) && fsync(out.get()) != 0) hr = posix::LastError();
   if (SUCCEEDED(hr) && rename(fresh.c_str(), narrow.c_str()) != 0) hr = posix::LastError();
   if (FAILED(hr)) unlink(fresh.c_str());
   return hr;

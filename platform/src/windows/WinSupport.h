@@ -39,6 +39,4 @@ XEBUnicodeString FromWide(std::wstring_view wide);
 // left as it was.
 bool ReadVariable(const wchar_t* name, std::wstring& value);
 
-inline bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
-
 }  // namespace xeb::win
