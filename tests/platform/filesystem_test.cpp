@@ -1100,12 +1100,25 @@ TEST_F(FileSystemTest, ALoneSurrogateInANameListsAsWtf8AndComesBack) {
   EXPECT_EQ(record.st_size, 1);
 }
 
-// A tree deeper than the stack of the thread that removes it allows, were
-// there one frame per level: 300 levels on a 64 KiB stack, where one frame
-// per level took more than 1 KiB. (Deeper trees cost Wine time that grows
-// with the square of the depth, and its host paths end at 4,096 bytes;
-// Windows itself takes some 16,000 levels in a \\?\ path.) A read-only
-// file on the way goes too.
+// Removes tree with only kRoom bytes of the thread's stack left to the
+// removal: the rest is taken by a block of this frame.
+constexpr std::size_t kRoom = 48 * 1024;
+__attribute__((noinline)) HRESULT RemoveOnALowStack(XEBUnicodeString& tree) {
+  ULONG_PTR low = 0, high = 0;
+  GetCurrentThreadStackLimits(&low, &high);
+  volatile char here = 0;
+  const auto left = reinterpret_cast<ULONG_PTR>(&here) - low;
+  if (left < 2 * kRoom) return E_UNEXPECTED;
+  volatile char* taken = static_cast<volatile char*>(__builtin_alloca(left - kRoom));
+  taken[0] = here;
+  return XEBRemoveDirectoryR(&tree);
+}
+
+// A tree deeper than the stack allows, were there one frame per level: 300
+// levels within 48 KiB, where one frame per level took more than 1 KiB.
+// (Deeper trees cost Wine time that grows with the square of the depth, and
+// its host paths end at 4,096 bytes; Windows itself takes some 16,000
+// levels in a \\?\ path.) A read-only file on the way goes too.
 TEST_F(FileSystemTest, RemovalOfATreeDeeperThanTheStackAllows) {
   constexpr int kLevels = 300;
   std::wstring path = L"\\\\?\\" + FsPath(Path("deep")).wstring();
@@ -1121,24 +1134,8 @@ TEST_F(FileSystemTest, RemovalOfATreeDeeperThanTheStackAllows) {
       CloseHandle(h);
     }
   }
-  struct Job {
-    XEBUnicodeString tree;
-    HRESULT result = E_FAIL;
-  } job{UPath("deep")};
-  const auto remove = [](void* argument) -> DWORD {
-    auto* j = static_cast<Job*>(argument);
-    j->result = XEBRemoveDirectoryR(&j->tree);
-    return 0;
-  };
-  const HANDLE thread =
-      CreateThread(nullptr, 64 * 1024, remove, &job, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-  ASSERT_NE(thread, nullptr);
-  WaitForSingleObject(thread, INFINITE);
-  DWORD exit_code = 1;
-  GetExitCodeThread(thread, &exit_code);
-  CloseHandle(thread);
-  EXPECT_EQ(exit_code, 0u);
-  EXPECT_EQ(job.result, S_OK);
+  XEBUnicodeString tree = UPath("deep");
+  EXPECT_EQ(RemoveOnALowStack(tree), S_OK);
   EXPECT_FALSE(Exists(Path("deep")));
 }
 
