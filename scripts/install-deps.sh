@@ -19,7 +19,8 @@ if [[ $want == test ]]; then
   packages+=(llvm)
   packages+=(lld)  # links the Windows build with its PDB files, and (lld-link) the MSVC-ABI client
   packages+=(python3-pytest)  # the Python module's tests
-  packages+=(doxygen help2man python3)  # the reference manual, the tool's manual page
+  packages+=(doxygen python3)  # the reference manual, the tool's manual page
+  packages+=(man-db)  # the docs test reads the tool's manual page as man shows it
   packages+=(python3-matplotlib)  # bench/plot_listing.py: the plot of the listing benchmark
 fi
 packages+=(libsqlite3-dev)  # the preference store on Linux
