@@ -32,7 +32,9 @@ set(HFS_MINGW_CXX_INCLUDES
     "-isystem ${HFS_MINGW_GCC_DIR}/include/c++/backward")
 list(JOIN HFS_MINGW_CXX_INCLUDES " " HFS_MINGW_CXX_INCLUDES)
 # GCC's libstdc++ keeps its thread_local variables in emulated TLS
-# (__emutls_v.*), which clang uses only when asked.
+# (__emutls_v.*), which clang uses only when asked. (Its CodeView then names
+# a namespace-scope thread_local by a symbol that is never defined, and the
+# link fails: ours are function-local statics.)
 set(CMAKE_C_FLAGS_INIT "-gcodeview -femulated-tls")
 set(CMAKE_CXX_FLAGS_INIT "${HFS_MINGW_CXX_INCLUDES} -gcodeview -femulated-tls")
 
