@@ -104,6 +104,11 @@ typedef std::int32_t HRESULT;
 #define XEB_E_BUSY ((HRESULT)0x800700AAL)                  // 170
 #define XEB_E_ALREADY_EXISTS ((HRESULT)0x800700B7L)        // 183
 #define XEB_E_FILENAME_EXCED_RANGE ((HRESULT)0x800700CEL)  // 206
+// ERROR_BAD_FILE_TYPE: something other than a regular file (a FIFO, a
+// device, a folder, a link that is refused) where a file is read or replaced.
+#define XEB_E_NOT_REGULAR_FILE ((HRESULT)0x800700DEL)  // 222
+// ERROR_FILE_TOO_LARGE: a file larger than its reader's limit.
+#define XEB_E_FILE_TOO_LARGE ((HRESULT)0x800700DFL)  // 223
 // Something that is not a folder where a folder is expected.
 #define XEB_E_DIRECTORY ((HRESULT)0x8007010BL)            // 267
 #define XEB_E_IO_DEVICE ((HRESULT)0x8007045DL)            // 1117
@@ -156,6 +161,8 @@ constexpr XEBResultName kResultNames[] = {
     {XEB_E_BUSY, "ERROR_BUSY", "the resource is in use"},
     {XEB_E_ALREADY_EXISTS, "ERROR_ALREADY_EXISTS", "it exists already"},
     {XEB_E_FILENAME_EXCED_RANGE, "ERROR_FILENAME_EXCED_RANGE", "the name is too long"},
+    {XEB_E_NOT_REGULAR_FILE, "ERROR_BAD_FILE_TYPE", "it is not a regular file"},
+    {XEB_E_FILE_TOO_LARGE, "ERROR_FILE_TOO_LARGE", "the file is larger than its limit"},
     {XEB_E_DIRECTORY, "ERROR_DIRECTORY", "it is not a folder"},
     {XEB_E_IO_DEVICE, "ERROR_IO_DEVICE", "the device reported an input or output error"},
     {XEB_E_DISK_QUOTA_EXCEEDED, "ERROR_DISK_QUOTA_EXCEEDED", "the disk quota is used up"},

@@ -1,10 +1,10 @@
 // The message catalogues: reading the shipped files and building messages
 // from them. The file format and the lookup order are in XEBMsgCatalog.h.
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "FileEdit.h"
 #include "RealServices.h"
 #include "platform/XEBFileSystem.h"
 #include "platform/XEBMsgCatalog.h"
@@ -41,17 +41,19 @@ std::string_view Trim(std::string_view text) {
 }
 
 // The text of key in the catalogue file at path; false when the file cannot
-// be read or does not define key.
+// be read (or is no regular file, or is beyond the limit) or does not define
+// key.
 bool LookupInFile(const std::string& path, std::string_view key, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::string line;
-  bool first = true;
-  while (std::getline(in, line)) {
-    std::string_view view = line;
-    if (first && view.substr(0, 3) == "\xEF\xBB\xBF") view.remove_prefix(3);  // BOM
-    first = false;
-    view = Trim(view);
+  std::string bytes, why;
+  if (FAILED(ReadWholeFile(XEBUnicodeString(path.c_str()), kCatalogFileLimit, bytes, why))) {
+    return false;
+  }
+  std::string_view rest = bytes;
+  if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);  // BOM
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    std::string_view view = Trim(rest.substr(0, end));
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
     if (view.empty() || view.front() == '#') continue;
     const std::size_t equals = view.find('=');
     if (equals == std::string_view::npos) continue;

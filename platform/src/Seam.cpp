@@ -30,6 +30,7 @@ template <> struct RealImplementation<DLNameRegistry> { using type = LocalDLName
 template <> struct RealImplementation<PreferenceStore> { using type = RealPreferenceStore; };
 template <> struct RealImplementation<Components> { using type = RealComponents; };
 template <> struct RealImplementation<Bus> { using type = RealBus; };
+template <> struct RealImplementation<FileEdit> { using type = RealFileEdit; };
 
 }  // namespace
 
@@ -67,6 +68,7 @@ template class ServiceSlot<DLNameRegistry>;
 template class ServiceSlot<PreferenceStore>;
 template class ServiceSlot<Components>;
 template class ServiceSlot<Bus>;
+template class ServiceSlot<FileEdit>;
 
 FileSystem::~FileSystem() = default;
 Environment::~Environment() = default;
@@ -77,5 +79,6 @@ Memory::~Memory() = default;
 PreferenceStore::~PreferenceStore() = default;
 Components::~Components() = default;
 Bus::~Bus() = default;
+FileEdit::~FileEdit() = default;
 
 }  // namespace xeb
