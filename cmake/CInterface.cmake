@@ -3,10 +3,10 @@
 # import library for its functions, made from src/capi/HalvexFileServicesC.def.
 enable_language(C)
 
-install(FILES include/HalvexFileServicesC.h DESTINATION ${HFS_INCLUDE_SUBDIR})
+install(FILES include/HalvexFileServicesC.h DESTINATION ${HFS_INCLUDE_SUBDIR} COMPONENT development)
 # The Python module finds the library from where it is installed:
 # <prefix>/share/halvex/python/halvexfs.
-install(DIRECTORY python/halvexfs DESTINATION ${HFS_DATA_SUBDIR}/python
+install(DIRECTORY python/halvexfs DESTINATION ${HFS_DATA_SUBDIR}/python COMPONENT python
         PATTERN __pycache__ EXCLUDE)
 
 if(WIN32)
@@ -21,5 +21,5 @@ if(WIN32)
       DEPENDS ${HFS_C_DEF}
       COMMENT "MSVC import library of the C interface")
   add_custom_target(hfs_msvc_import_lib ALL DEPENDS ${HFS_MSVC_IMPORT_LIB})
-  install(FILES ${HFS_MSVC_IMPORT_LIB} DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  install(FILES ${HFS_MSVC_IMPORT_LIB} DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
 endif()

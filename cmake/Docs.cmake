@@ -1,6 +1,6 @@
-# The reference manual: Doxygen over the installed headers. The docs target
-# fails on any warning, an undocumented public member included; its main page
-# is the README's "Using the library" section.
+# The reference manual: Doxygen over the installed headers, the manual's pages
+# and the examples. The docs target fails on any warning, an undocumented
+# public member included.
 find_package(Doxygen)
 find_package(Python3 COMPONENTS Interpreter)
 if(NOT DOXYGEN_FOUND OR NOT Python3_Interpreter_FOUND)
@@ -14,25 +14,34 @@ list(JOIN HFS_DOCS_HEADER_LIST " " HFS_DOCS_HEADERS)
 set(HFS_DOCS_OUTPUT ${PROJECT_BINARY_DIR}/docs)
 set(HFS_DOCS_MAINPAGE ${HFS_DOCS_OUTPUT}/mainpage.md)
 
-file(READ ${PROJECT_SOURCE_DIR}/README.md HFS_README)
-string(REGEX MATCH "## Using the library\n.*" HFS_USING "${HFS_README}")
-string(REGEX REPLACE "\n## [^\n]*\n.*$" "\n" HFS_USING "${HFS_USING}")
-string(REGEX REPLACE "^## Using the library" "# Using the library" HFS_USING "${HFS_USING}")
-# Links to other sections of the README lead nowhere in the manual: keep their text.
-string(REGEX REPLACE "\\[([^]]*)\\]\\(#[^)]*\\)" "\\1" HFS_USING "${HFS_USING}")
-file(WRITE ${HFS_DOCS_MAINPAGE}.new "${HFS_USING}")
-configure_file(${HFS_DOCS_MAINPAGE}.new ${HFS_DOCS_MAINPAGE} COPYONLY)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
+# The main page (docs/mainpage.md, then the README's "Using the library") and
+# the README's C interface and Windows sections as pages of their own.
+set(HFS_DOCS_README_PAGES ${HFS_DOCS_MAINPAGE} ${HFS_DOCS_OUTPUT}/c_interface.md
+    ${HFS_DOCS_OUTPUT}/windows.md)
+add_custom_command(
+    OUTPUT ${HFS_DOCS_README_PAGES}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${HFS_DOCS_OUTPUT}
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/docs/readme_pages.py
+            ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/mainpage.md ${HFS_DOCS_OUTPUT}
+    DEPENDS ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/mainpage.md
+            ${PROJECT_SOURCE_DIR}/docs/readme_pages.py
+    COMMENT "Pages of the reference manual from the README"
+    VERBATIM)
+set(HFS_DOCS_PAGES ${HFS_DOCS_README_PAGES} ${PROJECT_SOURCE_DIR}/docs/tasks.md
+    ${PROJECT_SOURCE_DIR}/docs/pages.dox)
+list(JOIN HFS_DOCS_PAGES " " HFS_DOCS_PAGE_LIST)
+file(GLOB HFS_DOCS_EXAMPLES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*/*.c*)
 
 configure_file(${PROJECT_SOURCE_DIR}/docs/Doxyfile.in ${HFS_DOCS_OUTPUT}/Doxyfile @ONLY)
 add_custom_command(
     OUTPUT ${HFS_DOCS_OUTPUT}/html/index.html
     COMMAND ${CMAKE_COMMAND} -E remove_directory ${HFS_DOCS_OUTPUT}/html
     COMMAND Doxygen::doxygen ${HFS_DOCS_OUTPUT}/Doxyfile
-    DEPENDS ${HFS_DOCS_HEADER_LIST} ${HFS_DOCS_MAINPAGE} ${HFS_DOCS_OUTPUT}/Doxyfile
-            ${PROJECT_SOURCE_DIR}/docs/doxygen_filter.py
+    DEPENDS ${HFS_DOCS_HEADER_LIST} ${HFS_DOCS_PAGES} ${HFS_DOCS_EXAMPLES}
+            ${HFS_DOCS_OUTPUT}/Doxyfile ${PROJECT_SOURCE_DIR}/docs/doxygen_filter.py
     WORKING_DIRECTORY ${HFS_DOCS_OUTPUT}
     COMMENT "Reference manual (Doxygen)"
     VERBATIM)
 add_custom_target(docs DEPENDS ${HFS_DOCS_OUTPUT}/html/index.html)
-install(DIRECTORY ${HFS_DOCS_OUTPUT}/html/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/halvex/html OPTIONAL)
+install(DIRECTORY ${HFS_DOCS_OUTPUT}/html/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/halvex/html OPTIONAL
+        COMPONENT development)

@@ -69,4 +69,5 @@ if(TARGET halvexfs)
   hfs_windows_resources(halvexfs "Halvex File Services command-line tool" MANIFEST)
 endif()
 
-install(FILES data/msgcatalog/XEBCopyAsNew.msg DESTINATION ${CMAKE_INSTALL_BINDIR}/msgcatalog)
+install(FILES data/msgcatalog/XEBCopyAsNew.msg DESTINATION ${CMAKE_INSTALL_BINDIR}/msgcatalog
+        COMPONENT runtime)

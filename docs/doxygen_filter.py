@@ -6,41 +6,191 @@ prints it with the comments Doxygen documents.
 - a comment block directly above a declaration documents it (///);
 - a comment behind a declaration on the same line documents it (///<);
 - every other comment (section rulers, headings followed by a blank line,
-  comments above preprocessor lines) stays a plain comment.
-Line numbers are kept, so Doxygen's warnings point at the real lines.
+  comments above preprocessor lines, behind a closing brace) stays a plain
+  comment.
+
+Inside a documenting block, lines indented two spaces or more beyond the
+block are either prose (the continuation of a "- " item, an indented
+paragraph) or a block of their own, printed as written: a run that holds
+"=>" is a set of examples (input => output) under the label "Examples"; a
+run that reads as code or as a table (aligned columns, statements) is a
+plain code block. A paragraph that opens with "Adding a" is a note for the
+maintainers and is marked internal.
+
+The headers of the seam (*Seam.h) and a declaration whose name holds
+_INTERNAL_ belong to the group "Testing and internals".
+
+Line numbers are kept, so Doxygen's warnings point at the real lines: what
+the filter adds goes on existing lines, joined by Doxygen's \\ilinebr.
 """
+import os
 import re
 import sys
 
 COMMENT = re.compile(r'^([ \t]*)//(?!/)[ \t]?(.*)$')
 TRAILING = re.compile(r'^(?P<code>[^"/]*?\S.*?)(?P<gap>\s+)//(?!/)\s?(?P<text>.*)$')
+RULER = re.compile(r'^\s*//\s*[-=]{3,}.*$')
+BR = '\\ilinebr '
+INTERNAL_GROUP = 'internals'
 
 
-def escaped(line):
-    """A converted doc line with what Doxygen would take for markup spelled
-    out: <word> is not an HTML tag, \\word not a command, %word keeps its %."""
-    head, sep, text = line.partition('///')
-    text = re.sub(r'<([A-Za-z][\w -]*)>', r'\\<\1\\>', text)
-    text = re.sub(r'(?<!\\)\\(?=[A-Za-z])', r'\\\\', text)
+def escape_plain(text):
+    """Text outside double quotes with what Doxygen would take for markup
+    spelled out: \\ is a backslash, <word> no HTML tag, %word keeps its %,
+    #word is no link, @ no command."""
+    text = text.replace('\\', '\\\\')
+    text = re.sub(r'<([A-Za-z/][\w -]*)>', r'\\<\1\\>', text)
+    text = text.replace('\\>::', '\\>\\::')
     text = text.replace('%', '\\%')
+    text = text.replace('@', '\\@')
     text = re.sub(r'(?<![\\\w&])#(?=[A-Za-z])', r'\\#', text)
-    return head + sep + text
+    text = re.sub(r'&(?=[A-Za-z]+;)', r'\\&', text)
+    return text
 
 
-def is_code(line):
+def escaped(text):
+    """Doc text as Doxygen shows it as written. Doxygen prints a "quoted"
+    span of one line as it stands, so only the text between such spans is
+    escaped; a quote without its partner on the line is an ordinary
+    character."""
+    out = []
+    pos = 0
+    for m in re.finditer(r'"[^"\n]*"', text):
+        out.append(escape_plain(text[pos:m.start()]))
+        out.append(m.group(0))
+        pos = m.end()
+    out.append(escape_plain(text[pos:]))
+    return ''.join(out)
+
+
+def is_conditional(stripped):
+    return re.match(r'#\s*(if|ifdef|ifndef)\b', stripped) is not None
+
+
+def is_code(line, rest=()):
     """Whether a comment right above line documents it: a declaration, a
-    macro definition, or a conditional whose branch holds the declaration."""
+    macro definition, or a conditional whose branch opens with what the
+    comment describes (a definition or a declaration, not an #include)."""
     stripped = line.strip()
-    if re.match(r'#\s*(if|ifdef|ifndef|define)\b', stripped):
+    if re.match(r'#\s*define\b', stripped):
         return True
+    if is_conditional(stripped):
+        for following in rest:
+            inner = following.strip()
+            if not inner or COMMENT.match(following):
+                continue
+            return not inner.startswith('#') or re.match(r'#\s*define\b', inner) is not None
+        return False
     return bool(stripped) and not stripped.startswith('#') and not stripped.startswith('}') \
         and not COMMENT.match(line)
 
 
-def filter_lines(lines):
+def looks_verbatim(texts):
+    """Whether an indented run reads as code or a table rather than prose:
+    aligned columns (a gap of two spaces inside a line) or statements."""
+    for text in texts:
+        body = text.strip()
+        if re.search(r'\S {2,}\S', body):
+            return True
+        if re.search(r'[;{}]$|^[{}]|\.\.\.$|\)\s*\.\.\.', body):
+            return True
+    return False
+
+
+def runs_of(texts):
+    """(start, end, kind) of each indented run of a block's texts; kind is
+    'examples', 'code' or None (prose)."""
+    runs = []
+    i = 0
+    while i < len(texts):
+        if not texts[i].startswith('  ') or not texts[i].strip():
+            i += 1
+            continue
+        j = i
+        while j < len(texts) and texts[j].startswith('  ') and texts[j].strip():
+            j += 1
+        before = texts[i - 1].strip() if i > 0 else ''
+        run = texts[i:j]
+        continues_item = re.match(r'^(- |\d+\. )', before) is not None or \
+            re.match(r'^\s*(- |\d+\. )', run[0]) is not None
+        if continues_item:
+            kind = None
+        elif any('=>' in t for t in run):
+            kind = 'examples'
+        elif looks_verbatim(run):
+            kind = 'code'
+        else:
+            kind = None
+        runs.append((i, j, kind))
+        i = j
+    return runs
+
+
+def document(block, file_doc=False):
+    """The lines of a documenting comment block, converted."""
+    parsed = [COMMENT.match(line) for line in block]
+    indents = [m.group(1) for m in parsed]
+    texts = [m.group(2).rstrip('\n') for m in parsed]
+    out = [None] * len(block)
+    verbatim = set()
+    prefix = [''] * len(block)
+    suffix = [''] * len(block)
+    for start, end, kind in runs_of(texts):
+        if kind is None:
+            continue
+        verbatim.update(range(start, end))
+        label = '@par Examples' + BR if kind == 'examples' else ''
+        opening = label + '@code{.unparsed}'
+        if start > 0 and start - 1 not in verbatim:
+            suffix[start - 1] += ' ' + opening
+        else:
+            prefix[start] = opening + BR
+        follows = end < len(texts) and texts[end].strip()
+        suffix[end - 1] += BR + '@endcode' + (BR + '@details' if follows else '')
+    # A note for the maintainers: from its opening line to the blank line
+    # that ends its paragraph.
+    i = 0
+    while i < len(texts):
+        if texts[i].startswith('Adding a'):
+            j = i
+            while j + 1 < len(texts) and texts[j + 1].strip():
+                j += 1
+            prefix[i] = '@internal ' + prefix[i]
+            suffix[j] += ' @endinternal'
+            i = j
+        i += 1
+    for k, (indent, text) in enumerate(zip(indents, texts)):
+        if RULER.match(block[k]) and not file_doc:
+            out[k] = block[k].rstrip('\n')
+            continue
+        body = text if k in verbatim else escaped(text)
+        out[k] = f'{indent}/// {prefix[k]}{body}{suffix[k]}'.rstrip()
+    return [line + '\n' for line in out]
+
+
+def track_scope(line, scopes):
+    """Follows the braces of a line of code: scopes is the stack of what
+    each open brace opened ('class', 'namespace' or 'other')."""
+    code = re.sub(r'"(\\.|[^"\\])*"|\'(\\.|[^\'\\])*\'|//.*$', '', line)
+    kind = 'other'
+    if re.match(r'^\s*(class|struct|union)\b', code):
+        kind = 'class'
+    elif re.match(r'^\s*namespace\b', code):
+        kind = 'namespace'
+    for c in code:
+        if c == '{':
+            scopes.append(kind)
+            kind = 'other'
+        elif c == '}' and scopes:
+            scopes.pop()
+
+
+def filter_lines(lines, internal=False):
     out = []
     i = 0
     seen_code = False
+    scopes = []
+    pending_class = False
     while i < len(lines):
         if COMMENT.match(lines[i]):
             j = i
@@ -51,16 +201,19 @@ def filter_lines(lines):
             if not seen_code and i == 0:
                 # The file's own description; the marker goes at the end of
                 # the first line so that line numbers stay.
-                converted = [escaped(COMMENT.sub(r'\1/// \2', line)) for line in block]
-                converted[0] = converted[0].rstrip('\n') + ' @file\n'
+                converted = document(block, file_doc=True)
+                extra = ' @file'
+                if internal:
+                    extra += f'{BR}@ingroup {INTERNAL_GROUP}'
+                converted[0] = converted[0].rstrip('\n') + extra + '\n'
                 out.extend(converted)
-            elif is_code(following) and not all(
-                    re.match(r'^\s*//\s*[-=]+\s*$', l) for l in block):
-                for line in block:
-                    if re.match(r'^\s*//\s*[-=]{3,}\s*$', line):
-                        out.append(line)
-                    else:
-                        out.append(escaped(COMMENT.sub(r'\1/// \2', line)))
+            elif is_code(following, lines[j + 1:j + 6]) and not all(RULER.match(l) for l in block):
+                converted = document(block)
+                at_file_scope = 'class' not in scopes and not pending_class
+                if at_file_scope and (internal or '_INTERNAL_' in following):
+                    converted[0] = converted[0].replace(
+                        '/// ', f'/// @ingroup {INTERNAL_GROUP}{BR}', 1)
+                out.extend(converted)
             else:
                 out.extend(block)
             i = j
@@ -68,18 +221,33 @@ def filter_lines(lines):
         line = lines[i]
         if line.strip() and not line.strip().startswith('#'):
             seen_code = True
+        if not line.strip().startswith('#'):
+            # A class head may stand on lines of its own before its brace.
+            before = len(scopes)
+            track_scope(line, scopes)
+            if re.match(r'^\s*(class|struct)\b[^;]*$', line) and '{' not in line:
+                pending_class = True
+            elif len(scopes) != before or ';' in line:
+                if pending_class and '{' in line:
+                    scopes[-1] = 'class'
+                pending_class = False
         m = TRAILING.match(line)
-        if m and not m.group('text').startswith('NOLINT') and m.group('code').count('"') % 2 == 0:
-            line = escaped(f"{m.group('code')}{m.group('gap')}///< {m.group('text')}\n")
+        code = m.group('code').strip() if m else ''
+        if m and not m.group('text').startswith('NOLINT') and code.count('"') % 2 == 0 \
+                and not code.startswith('}') \
+                and (not code.startswith('#') or re.match(r'#\s*define\b', code)):
+            line = f"{m.group('code')}{m.group('gap')}///< {escaped(m.group('text'))}\n"
         out.append(line)
         i += 1
     return out
 
 
 def main():
-    with open(sys.argv[1], encoding='utf-8') as f:
+    path = sys.argv[1]
+    with open(path, encoding='utf-8') as f:
         lines = f.readlines()
-    sys.stdout.write(''.join(filter_lines(lines)))
+    internal = os.path.basename(path).endswith('Seam.h')
+    sys.stdout.write(''.join(filter_lines(lines, internal)))
 
 
 if __name__ == '__main__':

@@ -159,7 +159,6 @@ inline HRESULT XEBFileAccess(const XEBUnicodeString* path, int mode, int flags) 
 // then a trial creation of a file that is deleted when closed.
 XEBPLATFORM_API HRESULT XEBMayCreateIn(const XEBUnicodeString& path);
 
-
 // Creates one folder whose parent exists. On POSIX the folder gets mode 0700
 // when private is non-zero, else 0777 less the umask. A folder that is
 // already there fails with 0x800700B7 (ERROR_ALREADY_EXISTS).
@@ -268,6 +267,65 @@ XEBPLATFORM_API HRESULT XEBReadDirectory(XEBDirectory* dir, char* buffer, std::s
 // Ends the enumeration and releases what it held; dir is then empty again
 // (impl null), and closing or reading it gives E_INVALIDARG.
 XEBPLATFORM_API HRESULT XEBCloseDirectory(XEBDirectory* dir);
+
+// ---------------------------------------------------------------------------
+// Walking a tree
+
+// The kind of an entry met by XEBWalkDirectoryTree.
+enum XEBEntryType {
+  XEB_ENTRY_FILE = 1,    // a regular file
+  XEB_ENTRY_FOLDER = 2,  // a folder (never a link to one)
+  XEB_ENTRY_LINK = 3,    // a symbolic link; on Windows any reparse point (a junction too)
+  XEB_ENTRY_OTHER = 4,   // a FIFO, socket, device, ...
+};
+
+// One entry of a walk, valid during the call that hands it out.
+struct XEBTreeEntry {
+  const char* path = nullptr;   // relative to the top folder, native separators, NUL-ended
+  std::size_t length = 0;       // bytes of path
+  std::size_t name_offset = 0;  // where the entry's own name begins in path
+  int type = 0;                 // XEBEntryType
+  bool has_status = false;      // status holds the entry's status
+  XEBStat64 status{};           // the entry itself, a final link not followed
+};
+
+// What a walk hands its entries to.
+class XEBTreeVisitor {
+ public:
+  virtual ~XEBTreeVisitor() = default;
+  // One entry; false stops the walk.
+  virtual bool Entry(const XEBTreeEntry& entry) = 0;
+  // A folder below the top (path relative to it, as Entry gave it) that
+  // could not be listed, or whose listing broke off, with the reason.
+  virtual void Unlisted(const char* path, HRESULT hr) = 0;
+};
+
+// Flags of XEBWalkDirectoryTree.
+enum {
+  XEB_WALK_RECURSIVE = 1,  // enter the sub-folders too
+  XEB_WALK_STATUS = 2,     // give every entry its status (has_status)
+};
+
+// Hands every entry of the folder top (without "." and "..") to visitor, in
+// the order the folder gives them; with XEB_WALK_RECURSIVE each sub-folder's
+// entries follow, the first sub-folder's before the next one's (depth
+// first). The type comes from the directory read (d_type on Linux, the
+// attributes of the search on Windows); a status is taken only where the
+// read does not tell the type or XEB_WALK_STATUS asks for it. A link or
+// junction is an entry like any other and is never entered. top's own
+// spelling is followed (a link named as top is listed).
+//
+// Linux: every folder is opened beneath the handle of the one holding it,
+// with O_NOFOLLOW, and left through its ".." checked to be the folder it
+// came from, so depth is limited by nothing but the file system: no
+// recursion, a bounded number of descriptors, paths longer than PATH_MAX.
+// Windows: long-form paths (up to 32,767 units).
+//
+// Result: the failure of top itself (nothing visited); else S_OK, or the
+// first failure of a folder below, each of which has been told to
+// Unlisted while the walk went on; S_FALSE when the visitor stopped it.
+XEBPLATFORM_API HRESULT XEBWalkDirectoryTree(const XEBUnicodeString& top, int flags,
+                                             XEBTreeVisitor& visitor);
 
 // ---------------------------------------------------------------------------
 // Environment

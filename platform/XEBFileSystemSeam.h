@@ -67,6 +67,9 @@ class XEBPLATFORM_API FileSystem {
   }
   // As XEBCloseDirectory.
   virtual HRESULT CloseDirectory(XEBDirectory& dir) = 0;
+  // As XEBWalkDirectoryTree.
+  virtual HRESULT WalkDirectoryTree(const XEBUnicodeString& top, int flags,
+                                    XEBTreeVisitor& visitor) = 0;
 };
 
 // Forwards every call to target(); a fake overrides what it changes.
@@ -121,6 +124,10 @@ class FileSystemWrapper : public ServiceWrapper<FileSystem> {
     return target().ReadDirectory(dir, buffer, size, end);
   }
   HRESULT CloseDirectory(XEBDirectory& dir) override { return target().CloseDirectory(dir); }
+  HRESULT WalkDirectoryTree(const XEBUnicodeString& top, int flags,
+                            XEBTreeVisitor& visitor) override {
+    return target().WalkDirectoryTree(top, flags, visitor);
+  }
 };
 
 }  // namespace xeb

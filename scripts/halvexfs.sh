@@ -8,5 +8,6 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 if [[ ! -f "$root/build/default/build.ninja" ]]; then
   (cd "$root" && cmake --preset default) >&2
 fi
-cmake --build "$root/build/default" --target halvexfs >&2
+# installable: the tool and everything else cmake --install installs.
+cmake --build "$root/build/default" --target installable >&2
 exec "$root/build/default/bin/halvexfs" "$@"

@@ -9,6 +9,7 @@
 #include "platform/XEBDLName.h"
 #include "platform/XEBFileSystem.h"
 #include "platform/XEBSettings.h"
+#include "platform/XEBUtf8.h"
 
 namespace {
 
@@ -21,29 +22,6 @@ std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
-}
-
-// Whether text is well-formed UTF-8 (no overlong forms, no surrogates).
-bool IsUtf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    std::size_t length = c < 0x80                ? 1
-                         : c >= 0xC2 && c < 0xE0 ? 2
-                         : c >= 0xE0 && c < 0xF0 ? 3
-                         : c >= 0xF0 && c < 0xF5 ? 4
-                                                 : 0;
-    if (length == 0 || i + length > text.size()) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-    }
-    const auto second = static_cast<unsigned char>(length > 1 ? text[i + 1] : 0);
-    if ((c == 0xE0 && second < 0xA0) || (c == 0xED && second >= 0xA0) ||
-        (c == 0xF0 && second < 0x90) || (c == 0xF4 && second >= 0x90)) {
-      return false;
-    }
-    i += length;
-  }
-  return true;
 }
 
 // One line of the file, without its line end.
@@ -79,7 +57,7 @@ Kind Classify(std::string_view line, std::string_view& name, std::string_view& f
               std::string& why) {
   const std::string_view text = Trimmed(line);
   if (text.empty() || text.front() == '#') return Kind::kComment;
-  if (!IsUtf8(line)) {
+  if (!XEBIsUtf8(line.data(), line.size())) {
     why = "not UTF-8 text";
     return Kind::kBad;
   }

@@ -39,6 +39,8 @@ class RealFileSystem final : public FileSystem {
   HRESULT ReadDirectoryEntry(XEBDirectory& dir, char* buffer, std::size_t size, int& end,
                              std::size_t& length) override;
   HRESULT CloseDirectory(XEBDirectory& dir) override;
+  HRESULT WalkDirectoryTree(const XEBUnicodeString& top, int flags,
+                            XEBTreeVisitor& visitor) override;
 };
 
 // Per operating system.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "PathRules.h"
 #include "platform/XEBFileSystem.h"
 
 namespace {
@@ -32,20 +33,12 @@ bool IsFolder(const XEBUnicodeString& path) {
   return SUCCEEDED(XEBFileStat(&copy, &record, 1)) && (record.st_mode & S_IFMT) == S_IFDIR;
 }
 
-bool IsSeparator(char16_t c) {
-#if defined(_WIN32)
-  return c == u'\\' || c == u'/';
-#else
-  return c == u'/';
-#endif
-}
-
 // Makes path and its missing parents, from the outermost missing one inwards.
 HRESULT MakeChain(const XEBUnicodeString& path) {
   const std::u16string_view units = path.Utf16();
   for (std::size_t end = 1; end <= units.size(); ++end) {
-    if (end != units.size() && !IsSeparator(units[end])) continue;
-    if (units[end - 1] == u':' || IsSeparator(units[end - 1])) continue;  // "C:", "//"
+    if (end != units.size() && !xeb::IsNativeSeparator(units[end])) continue;
+    if (units[end - 1] == u':' || xeb::IsNativeSeparator(units[end - 1])) continue;  // "C:", "//"
     const XEBUnicodeString prefix = XEBUnicodeString::FromUtf16(units.substr(0, end));
     if (IsFolder(prefix)) continue;
     const HRESULT hr = _XEBCreateDirectory(prefix, 1);

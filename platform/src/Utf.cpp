@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/XEBUtf8.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -28,6 +30,8 @@ bool IsLow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
 // Decodes one sequence of two to four bytes starting at p (lead byte p[0] >=
 // 0x80). Returns its length and sets cp, or returns 0 when it is not valid.
+// With kSurrogates, an encoded surrogate (WTF-8) counts as valid too.
+template <bool kSurrogates>
 std::size_t DecodeSequence(const unsigned char* p, std::size_t avail, std::uint32_t& cp) {
   const unsigned char b0 = p[0];
   std::size_t len;
@@ -37,7 +41,7 @@ std::size_t DecodeSequence(const unsigned char* p, std::size_t avail, std::uint3
   } else if (b0 >= 0xE0 && b0 <= 0xEF) {
     len = 3;
     if (b0 == 0xE0) lo = 0xA0;
-    if (b0 == 0xED && !kReadWtf8Surrogates) hi = 0x9F;
+    if (b0 == 0xED && !kSurrogates) hi = 0x9F;
   } else if (b0 >= 0xF0 && b0 <= 0xF4) {
     len = 4;
     if (b0 == 0xF0) lo = 0x90;
@@ -91,7 +95,7 @@ std::size_t DecodeNarrow(std::string_view narrow, char16_t* out) {
       continue;
     }
     std::uint32_t cp = 0;
-    const std::size_t len = DecodeSequence(p + i, n - i, cp);
+    const std::size_t len = DecodeSequence<kReadWtf8Surrogates>(p + i, n - i, cp);
     if (len == 0) {
       *out++ = static_cast<char16_t>(kEscapeBase + b);
       ++i;
@@ -203,3 +207,25 @@ std::size_t EncodeStrictUtf8(std::u16string_view units, char* out) {
 }
 
 }  // namespace xeb::utf
+
+std::size_t XEBDecodeUtf8(const char* text, std::size_t size, char32_t* code_point) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  if (p[0] < 0x80) {
+    *code_point = p[0];
+    return 1;
+  }
+  std::uint32_t cp = 0;
+  const std::size_t len = xeb::utf::DecodeSequence<false>(p, size, cp);
+  if (len != 0) *code_point = cp;
+  return len;
+}
+
+bool XEBIsUtf8(const char* text, std::size_t size) {
+  char32_t cp = 0;
+  for (std::size_t i = 0; i < size;) {
+    const std::size_t len = XEBDecodeUtf8(text + i, size - i, &cp);
+    if (len == 0) return false;
+    i += len;
+  }
+  return true;
+}

@@ -143,6 +143,11 @@ HRESULT XEBCloseDirectory(XEBDirectory* dir) {
   return xeb::Current<xeb::FileSystem>().CloseDirectory(*dir);
 }
 
+HRESULT XEBWalkDirectoryTree(const XEBUnicodeString& top, int flags, XEBTreeVisitor& visitor) {
+  if (top.Utf16().find(u'\0') != std::u16string_view::npos) return E_INVALIDARG;
+  return xeb::Current<xeb::FileSystem>().WalkDirectoryTree(top, flags, visitor);
+}
+
 const char* XEBGetEnv(const char* name) {
   if (name == nullptr) return nullptr;
   return xeb::Current<xeb::Environment>().GetEnv(name);

@@ -14,15 +14,12 @@
 #include "platform/XEBDLNameSeam.h"
 #include "platform/XEBMemory.h"
 #include "support/CountingMemory.h"
+#include "support/RealFiles.h"
 #include "support/ScopedTempDir.h"
 
 namespace dlname_test {
 
-#if defined(_WIN32)
-inline constexpr char kSep = '\\';
-#else
-inline constexpr char kSep = '/';
-#endif
+using hfs_test::kSep;
 
 inline std::string Narrow(const XEBUnicodeString& s) { return s.ConvertToChar(); }
 

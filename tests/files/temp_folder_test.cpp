@@ -158,6 +158,62 @@ TEST_F(TempFolderTest, NamesThatCouldLeaveTheTemporaryDirectoryAreRefused) {
   EXPECT_TRUE(Exists(Native(temp_ + "/a..b")));
 }
 
+#if defined(_WIN32)
+// Names that Windows would make into another folder ("x " and "x." into "x")
+// or into none (a device name, whatever its extension or case) are refused,
+// so that a full path handed back is always the folder that is there.
+TEST_F(TempFolderTest, NamesWindowsRewritesAreRefused) {
+  const char* refused[] = {
+      "x ",    "x.",   "x. .",     "nul.txt", "NUL",    "con",      "Con.tar.gz",  "prn",
+      "aux.x", "com1", "COM9.log", "lpt1",    "Lpt9.a", "nul .txt", "com\xC2\xB9", "lpt\xC2\xB3.x",
+  };
+  for (const char* n : refused) {
+    SCOPED_TRACE(n);
+    XEBUnicodeString full("before"), name("before");
+    EXPECT_EQ(HalvexFileServices::CreateTemporaryFolder(n, full, name, 0), E_INVALIDARG);
+    EXPECT_EQ(Bytes(full), "before");
+  }
+  // A unique name is judged as it is made: "nul.txt_<id>" still names NUL.
+  XEBUnicodeString full("before"), name;
+  EXPECT_EQ(HalvexFileServices::CreateUniqueTemporaryFolder("nul.txt", full, name), E_INVALIDARG);
+  EXPECT_EQ(Bytes(full), "before");
+  EXPECT_TRUE(std::filesystem::is_empty(files_test::FsPath(temp_)));
+
+  // Names that only look alike are made as they are.
+  const char* accepted[] = {"x .y", ".x", "com0", "com10", "lpt", "conx", "nul_", "auxiliary"};
+  for (const char* n : accepted) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(HalvexFileServices::CreateTemporaryFolder(n, full, name, 0), S_OK);
+    EXPECT_EQ(Bytes(full), temp_ + files_test::kSep + n);
+    EXPECT_TRUE(Exists(Bytes(full)));
+  }
+  // The unique forms of "x." and "con" end in an identifier, which Windows
+  // keeps as it is.
+  for (const char* n : {"x.", "con"}) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(HalvexFileServices::CreateUniqueTemporaryFolder(n, full, name), S_OK);
+    EXPECT_TRUE(Exists(Bytes(full)));
+  }
+}
+
+// A folder chain stops at such a name too: the folders in front of it are
+// made, it and those behind it are not.
+TEST_F(TempFolderTest, AChainThroughANameWindowsRewritesStopsThere) {
+  const char* bad_names[] = {"b ", "b.", "aux"};
+  for (std::size_t i = 0; i < std::size(bad_names); ++i) {
+    const char* bad = bad_names[i];
+    SCOPED_TRACE(bad);
+    const std::string outer = root_ + "\\chain" + std::to_string(i);
+    XEBUnicodeString path((outer + "\\" + bad + "\\c").c_str());
+    EXPECT_EQ(HalvexFileServices::TestFolders(path), E_FAIL);
+    EXPECT_TRUE(Exists(outer));
+    XEBUnicodeString direct((outer + "\\" + bad).c_str());
+    EXPECT_EQ(_XEBCreateDirectory(direct), E_INVALIDARG);
+    EXPECT_TRUE(std::filesystem::is_empty(files_test::FsPath(outer)));
+  }
+}
+#endif
+
 TEST(TempFolderSeamTest, PlatformFailuresOnTheWay) {
   struct Case {
     const char* what;
@@ -310,19 +366,19 @@ class TempDeletionTest : public TempFolderTest {
 
 TEST_F(TempDeletionTest, DeletesOnlyInsideTheTemporaryDirectory) {
   const std::vector<Case> cases = {
-      {"climbs out", Native(temp_ + "/../home/u"), false},
-      {"holds the temp path", Native(nested_ + "/x"), false},
-      {"sibling", Native(temp_ + "2/x"), false},
-      {"temp itself", temp_, false},
-      {"temp with separator", temp_ + files_test::kSep, false},
-      {"climbs out after a detour", Native(temp_ + "/a/../../home"), false},
-      {"relative", Native("tmp/work"), false},
-      {"empty", "", false},
-      {"dots and doubled separators", Native(temp_ + "//./work/"), true},
+    {"climbs out", Native(temp_ + "/../home/u"), false},
+    {"holds the temp path", Native(nested_ + "/x"), false},
+    {"sibling", Native(temp_ + "2/x"), false},
+    {"temp itself", temp_, false},
+    {"temp with separator", temp_ + files_test::kSep, false},
+    {"climbs out after a detour", Native(temp_ + "/a/../../home"), false},
+    {"relative", Native("tmp/work"), false},
+    {"empty", "", false},
+    {"dots and doubled separators", Native(temp_ + "//./work/"), true},
 #if defined(_WIN32)
-      {"a step back below", Native(temp_ + "/a/../work/"), true},  // as Windows reads it
+    {"a step back below", Native(temp_ + "/a/../work/"), true},  // as Windows reads it
 #else
-      {"a step back below", Native(temp_ + "/a/../work/"), false},  // refused, never guessed
+    {"a step back below", Native(temp_ + "/a/../work/"), false},  // refused, never guessed
 #endif
   };
   for (const Case& c : cases) Check(c, false);

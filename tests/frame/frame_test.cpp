@@ -10,11 +10,7 @@ namespace {
 
 std::string Bytes(const XEBUnicodeString& s) { return s.ConvertToChar(); }
 
-#if defined(_WIN32)
-constexpr const char* kSep = "\\";
-#else
-constexpr const char* kSep = "/";
-#endif
+const char kSep = static_cast<char>(XEBNativeSeparator());
 
 TEST(FrameTest, MarkerReturnsOneOnEveryCall) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(TORVANE_QUIB2_INTERNAL_HalvexFileServices(), 1);

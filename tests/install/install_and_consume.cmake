@@ -1,14 +1,25 @@
 # Installs the build into a fresh prefix, checks that the headers live under
 # include/halvex and that each compiles alone as C++11, then builds and runs a
-# C++11 consumer once through find_package and once through pkg-config.
+# C++11 consumer and a C consumer (which names no platform symbol, so only the
+# services' library's own run path finds the platform) once through
+# find_package and once through pkg-config with the README's lines, and
+# builds every example as the project of its own that a user copies.
+# Arguments: BUILD_DIR, CONSUMER_DIR, WORK_DIR, EXAMPLES_DIR, CXX, CC,
+# HAVE_MANPAGE, VERSION.
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../support/RunCommand.cmake)
 
+# expect_joined(PROGRAM [VERSION]): PROGRAM prints the joined path (and then
+# the library's version).
 function(expect_joined program)
   run(${program})
-  if(NOT last_output STREQUAL "/srv/data/plan.txt\n")
+  set(expected "/srv/data/plan.txt\n")
+  if(ARGN)
+    string(APPEND expected "${ARGN}\n")
+  endif()
+  if(NOT last_output STREQUAL expected)
     message(FATAL_ERROR "${program} printed '${last_output}'")
   endif()
 endfunction()
@@ -23,7 +34,7 @@ foreach(header HalvexFileServices.h platform/XEBResult.h platform/XEBUnicodeStri
   endif()
 endforeach()
 # The tool's manual page and completion, made from its help in every native
-# build that has help2man (the test command's does).
+# build (the page is made by scripts/gen_tool_docs.py).
 if(HAVE_MANPAGE)
   foreach(file share/man/man1/halvexfs.1 share/bash-completion/completions/halvexfs)
     if(NOT EXISTS ${prefix}/${file})
@@ -53,11 +64,28 @@ run(${CXX} -std=c++11 -fsyntax-only -Wall -Wextra -Wpedantic -Werror -I${headers
 list(LENGTH units count)
 message(STATUS "${count} installed headers compile as C++11")
 
-# find_package
+# find_package, from a C++ and from a C project
 run(${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${WORK_DIR}/cmake-consumer -DCMAKE_PREFIX_PATH=${prefix}
-    -DCMAKE_CXX_COMPILER=${CXX})
+    -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_C_COMPILER=${CC})
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/cmake-consumer)
 expect_joined(${WORK_DIR}/cmake-consumer/consumer)
+expect_joined(${WORK_DIR}/cmake-consumer/consumer_c ${VERSION})
+
+# Each example, copied out of the tree as a user starts from it.
+file(GLOB examples LIST_DIRECTORIES true RELATIVE ${EXAMPLES_DIR} ${EXAMPLES_DIR}/*)
+foreach(example IN LISTS examples)
+  if(EXISTS ${EXAMPLES_DIR}/${example}/CMakeLists.txt)
+    file(COPY ${EXAMPLES_DIR}/${example} DESTINATION ${WORK_DIR}/examples)
+    run(${CMAKE_COMMAND} -S ${WORK_DIR}/examples/${example} -B ${WORK_DIR}/examples/${example}/build
+        -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_C_COMPILER=${CC})
+    run(${CMAKE_COMMAND} --build ${WORK_DIR}/examples/${example}/build)
+  endif()
+endforeach()
+file(WRITE ${WORK_DIR}/parts/bracket.prt.3 "")
+run(${WORK_DIR}/examples/list_folder/build/list_folder ${WORK_DIR}/parts)
+if(NOT last_output STREQUAL "bracket.prt.3\tprt.3\n")
+  message(FATAL_ERROR "the installed C example printed '${last_output}'")
+endif()
 
 # pkg-config
 find_program(PKG_CONFIG pkg-config)
@@ -69,9 +97,14 @@ if(PKG_CONFIG)
   if(flags MATCHES "-std=")
     message(FATAL_ERROR "the pkg-config flags choose the caller's language standard: ${flags}")
   endif()
-  run(${CXX} -std=c++11 ${CONSUMER_DIR}/consumer.cpp ${flags} -Wl,-rpath,${prefix}/lib
+  run(${PKG_CONFIG} --variable=libdir HalvexFileServices)
+  string(STRIP "${last_output}" libdir)
+  # The README's lines, for C++ and for C.
+  run(${CXX} -std=c++11 ${CONSUMER_DIR}/consumer.cpp ${flags} -Wl,-rpath,${libdir}
       -o ${WORK_DIR}/pc-consumer)
   expect_joined(${WORK_DIR}/pc-consumer)
+  run(${CC} ${CONSUMER_DIR}/consumer.c ${flags} -Wl,-rpath,${libdir} -o ${WORK_DIR}/pc-consumer-c)
+  expect_joined(${WORK_DIR}/pc-consumer-c ${VERSION})
 else()
   message(STATUS "pkg-config not installed: its consumer is not built")
 endif()

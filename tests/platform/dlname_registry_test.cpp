@@ -22,15 +22,15 @@
 #include "platform/XEBMemory.h"
 #include "support/CountingMemory.h"
 #include "support/FixedEnvironment.h"
+#include "support/RealFiles.h"
 #include "support/ScopedTempDir.h"
 
 namespace {
 
+using hfs_test::kSep;
 #if defined(_WIN32)
-constexpr char kSep = '\\';
 const std::string kRoot = "C:\\";
 #else
-constexpr char kSep = '/';
 const std::string kRoot = "/";
 #endif
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/XEBFileSystem.h"
 #include "platform/XEBUnicodeString.h"
 
 #if defined(_WIN32)
@@ -18,12 +19,8 @@
 
 namespace hfs_test {
 
-// The separator that the platform joins paths with.
-#if defined(_WIN32)
-constexpr char kSep = '\\';
-#else
-constexpr char kSep = '/';
-#endif
+// The separator that the platform joins paths with, as narrow text.
+inline const char kSep = static_cast<char>(XEBNativeSeparator());
 
 inline std::string Bytes(const XEBUnicodeString& s) { return s.ConvertToChar(); }
 

@@ -3,9 +3,10 @@
 // not write everything run the tool as nobody (65534).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -19,6 +20,7 @@
 #else
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,7 +42,6 @@ fs::path FromU8(const std::string& text) {
   return fs::path(std::u8string(text.begin(), text.end()));
 }
 
-
 struct Result {
   int status = -1;
   std::string out;
@@ -48,8 +49,12 @@ struct Result {
 };
 
 struct How {
+  How(bool nobody = false, std::vector<std::pair<std::string, std::string>> variables = {})
+      : as_nobody(nobody), env(std::move(variables)) {}
   bool as_nobody = false;
   std::vector<std::pair<std::string, std::string>> env;  // set for the tool only
+  std::size_t stack_bytes = 0;  // POSIX: the tool's stack limit, when not 0
+  std::string out_to;           // POSIX: standard output goes here instead, when set
 };
 
 std::string ReadAll(const fs::path& path) {
@@ -93,8 +98,7 @@ std::wstring Quoted(const std::wstring& arg) {
   return out + L"\"";
 }
 
-Result RunTool(const std::vector<std::string>& args, const fs::path& scratch,
-               const How& how = {}) {
+Result RunTool(const std::vector<std::string>& args, const fs::path& scratch, const How& how = {}) {
   Result result;
   std::wstring line = Quoted(ToolPath().wstring());
   for (const std::string& a : args) line += L" " + Quoted(FromU8(a).wstring());
@@ -132,8 +136,7 @@ Result RunTool(const std::vector<std::string>& args, const fs::path& scratch,
 #else
 fs::path ToolPath() { return fs::read_symlink("/proc/self/exe").parent_path() / "halvexfs"; }
 
-Result RunTool(const std::vector<std::string>& args, const fs::path& scratch,
-               const How& how = {}) {
+Result RunTool(const std::vector<std::string>& args, const fs::path& scratch, const How& how = {}) {
   Result result;
   const fs::path out = scratch / "tool.out", err = scratch / "tool.err";
   const std::string tool = ToolPath().string();
@@ -142,10 +145,15 @@ Result RunTool(const std::vector<std::string>& args, const fs::path& scratch,
   argv.push_back(nullptr);
   const pid_t child = fork();
   if (child == 0) {
-    const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int out_fd = open(how.out_to.empty() ? out.c_str() : how.out_to.c_str(),
+                            O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out_fd < 0 || err_fd < 0 || dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0) _exit(120);
     for (const auto& [name, value] : how.env) setenv(name.c_str(), value.c_str(), 1);
+    if (how.stack_bytes != 0) {
+      const rlimit stack{how.stack_bytes, how.stack_bytes};
+      if (setrlimit(RLIMIT_STACK, &stack) != 0) _exit(123);
+    }
     if (how.as_nobody && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
       _exit(121);
     }
@@ -199,7 +207,6 @@ std::map<std::string, std::string> Answers(const std::string& tsv) {
 
 void Touch(const std::string& path) { std::ofstream(FromU8(path), std::ios::binary) << "x"; }
 
-
 class ToolTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -239,17 +246,34 @@ TEST_F(ToolTest, AccessSaysWhatItFoundAboutTheTargetAndTheFolder) {
     int status;
     std::map<std::string, std::string> answers;
   } cases[] = {
-      {At(""), "new.txt", 0,
-       {{"target exists", "no"}, {"folder exists", "yes"}, {"is a folder", "yes"},
-        {"may create files in it", "yes"}, {"new file may be created", "yes"}}},
-      {At(""), "plan.txt", 1,
-       {{"target exists", "yes"}, {"may create files in it", "yes"},
+      {At(""),
+       "new.txt",
+       0,
+       {{"target exists", "no"},
+        {"folder exists", "yes"},
+        {"is a folder", "yes"},
+        {"may create files in it", "yes"},
+        {"new file may be created", "yes"}}},
+      {At(""),
+       "plan.txt",
+       1,
+       {{"target exists", "yes"},
+        {"may create files in it", "yes"},
         {"new file may be created", "no"}}},
-      {At("missing"), "x.txt", 1,
-       {{"target exists", "no"}, {"folder exists", "no"}, {"is a folder", "no"},
-        {"may create files in it", "no"}, {"new file may be created", "no"}}},
-      {At("a-file"), "x.txt", 1,
-       {{"folder exists", "yes"}, {"is a folder", "no"}, {"may create files in it", "no"},
+      {At("missing"),
+       "x.txt",
+       1,
+       {{"target exists", "no"},
+        {"folder exists", "no"},
+        {"is a folder", "no"},
+        {"may create files in it", "no"},
+        {"new file may be created", "no"}}},
+      {At("a-file"),
+       "x.txt",
+       1,
+       {{"folder exists", "yes"},
+        {"is a folder", "no"},
+        {"may create files in it", "no"},
         {"new file may be created", "no"}}},
   };
   for (const auto& c : cases) {
@@ -313,8 +337,8 @@ TEST_F(ToolTest, TsvEscapesNamesThatHoldTabsNewlinesAndBackslashes) {
   EXPECT_EQ(lines.front(), "name");
   lines.erase(lines.begin());
   std::sort(lines.begin(), lines.end());
-  EXPECT_EQ(lines, (std::vector<std::string>{"back\\\\slash.txt", "cr\\rname.txt",
-                                             "new\\nline.txt", "tab\\there.txt"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"back\\\\slash.txt", "cr\\rname.txt", "new\\nline.txt",
+                                             "tab\\there.txt"}));
 }
 
 TEST_F(ToolTest, NullEndedRecordsCarryNewlinesUnchanged) {
@@ -363,8 +387,8 @@ TEST_F(ToolTest, JsonOfALongListingParses) {
 }
 
 TEST_F(ToolTest, TablesAlignWideAndAccentedNames) {
-  const Result r = Tool({"name", "ext", "\xE6\x97\xA5\xE6\x9C\xAC.prt.3", "e\xCC\x81t\xC3\xA9.txt",
-                         "plan.txt"});
+  const Result r =
+      Tool({"name", "ext", "\xE6\x97\xA5\xE6\x9C\xAC.prt.3", "e\xCC\x81t\xC3\xA9.txt", "plan.txt"});
   ASSERT_EQ(r.status, 0) << r.err;
   const auto lines = Lines(r.out);
   ASSERT_EQ(lines.size(), 4u);
@@ -437,8 +461,12 @@ TEST_F(ToolTest, ListingMessagesNameThePathAndTheReason) {
       {{"ls", "-R", At("plain.txt")}, 2, "cannot list '" + At("plain.txt") + "': not a folder"},
       {{"ls", ""}, 2, "cannot list '': the path is empty"},
       {{"ls", At("missing")}, 2, "cannot list '" + At("missing") + "': no such file or folder"},
-      {{"tmp", "delete", At("plain.txt")}, 2, "cannot remove '" + At("plain.txt") + "': not a folder"},
-      {{"tmp", "delete", At("missing")}, 1, "cannot remove '" + At("missing") + "': nothing is there"},
+      {{"tmp", "delete", At("plain.txt")},
+       2,
+       "cannot remove '" + At("plain.txt") + "': not a folder"},
+      {{"tmp", "delete", At("missing")},
+       1,
+       "cannot remove '" + At("missing") + "': nothing is there"},
   };
   const How in_work{false, {{"TMPDIR", At("")}, {"TMP", At("")}, {"TEMP", At("")}}};
   for (const auto& c : cases) {
@@ -492,16 +520,16 @@ TEST_F(ToolTest, ExitStatusFollowsOneRule) {
   } cases[] = {
       {{"name", "validate", "pl:an", "txt"}, 1},  // refused
       {{"name", "validate", "plan", ".txt"}, 0},
-      {{"name", "validate", "plan", ""}, 2},      // bad input
+      {{"name", "validate", "plan", ""}, 2},  // bad input
       {{"name", "check", "a:b"}, 1},
-      {{"name", "clean", ""}, 1},                 // nothing removed
+      {{"name", "clean", ""}, 1},  // nothing removed
       {{"name", "clean", "a:b"}, 0},
-      {{"access", At(""), "plan.txt"}, 1},        // exists already
-      {{"ls", "--ext", "none", At("")}, 1},       // nothing listed
+      {{"access", At(""), "plan.txt"}, 1},   // exists already
+      {{"ls", "--ext", "none", At("")}, 1},  // nothing listed
       {{"ls", "--ext", "txt", At("")}, 0},
-      {{"stat", At("missing")}, 1},               // not found
+      {{"stat", At("missing")}, 1},  // not found
       {{"stat", At("plan.txt")}, 0},
-      {{"ls", "--sort", "colour", At("")}, 2},    // bad usage
+      {{"ls", "--sort", "colour", At("")}, 2},  // bad usage
       {{"lss", At("")}, 2},
   };
   for (const auto& c : cases) {
@@ -611,12 +639,69 @@ TEST_F(ListingTest, LatestKeepsOneLinePerPart) {
                                       "plate.PRT.10", "plate.prt.1"}));
 }
 
+TEST_F(ToolTest, LatestCountsRegularFilesOnlyAndKeepsEqualVersions) {
+  for (const char* name : {"bracket.prt.9", "bracket.prt.10", "a.prt.03", "a.prt.3", "a.prt.1"}) {
+    Touch(At(name));
+  }
+  fs::create_directory(At("bracket.prt.11"));
+#if !defined(_WIN32)
+  ASSERT_EQ(symlink("nowhere", At("bracket.prt.12").c_str()), 0);
+  ASSERT_EQ(symlink("a.prt.1", At("a.prt.2").c_str()), 0);  // a link to a version counts
+#endif
+  const struct {
+    const char* option;
+    std::vector<std::string> listed;
+  } cases[] = {
+    {"--latest", {"a.prt.03", "a.prt.3", "bracket.prt.10"}},
+#if !defined(_WIN32)
+    {"--older", {"a.prt.1", "a.prt.2", "bracket.prt.9"}},
+#else
+    {"--older", {"a.prt.1", "bracket.prt.9"}},
+#endif
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option);
+    const Result r = Tool({"ls", c.option, At("")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    auto lines = Lines(r.out);
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, c.listed);
+  }
+}
+
+#if !defined(_WIN32)
+TEST_F(ToolTest, SortByTimeComparesFractionsOfASecond) {
+  const struct {
+    const char* name;
+    long nanoseconds;
+  } files[] = {{"a", 100000000}, {"b", 900000000}, {"c", 500000000}};
+  for (const auto& f : files) {
+    Touch(At(f.name));
+    const timespec times[2] = {{1700000000, f.nanoseconds}, {1700000000, f.nanoseconds}};
+    ASSERT_EQ(utimensat(AT_FDCWD, At(f.name).c_str(), times, 0), 0);
+  }
+  const Result r = Tool({"ls", "--sort", "time", At("")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "b\nc\na\n");
+}
+#endif
+
+TEST_F(ListingTest, SeveralFoldersAndExtensionsWrittenWithADot) {
+  const auto in = [&](const char* folder, const char* name) {
+    return U8(FromU8(At(folder)) / name);
+  };
+  EXPECT_EQ(
+      Listed({"ls", "--ext", " .prt, txt", "--latest", At("sub"), At("")}),
+      (std::vector<std::string>{in("", "bracket.prt.3"), in("", "part10.txt"), in("", "part2.txt"),
+                                in("", "plate.prt.1"), in("sub", "shaft.prt.4")}));
+}
+
 TEST_F(ListingTest, SortsNaturallyAndByVersion) {
   EXPECT_EQ(Listed({"ls", "--ext", "txt", "--sort", "name", At("")}, false),
             (std::vector<std::string>{"part2.txt", "part10.txt"}));
-  EXPECT_EQ(Listed({"ls", "--ext", "prt", "--sort", "version", At("")}, false),
-            (std::vector<std::string>{"bracket.prt", "bracket.prt.2", "bracket.prt.3",
-                                      "plate.prt.1"}));
+  EXPECT_EQ(
+      Listed({"ls", "--ext", "prt", "--sort", "version", At("")}, false),
+      (std::vector<std::string>{"bracket.prt", "bracket.prt.2", "bracket.prt.3", "plate.prt.1"}));
 }
 
 TEST_F(ListingTest, RecursionGivesPathsRelativeToTheFolderAndNeverEntersALink) {
@@ -651,5 +736,89 @@ TEST_F(ListingTest, LongFormGivesTypeSizeTimeAndName) {
   EXPECT_EQ(rows[2][0], "folder");
   EXPECT_EQ(rows[2][3], "sub");
 }
+
+#if !defined(_WIN32)
+// A chain of depth folders named name below top, made through handles so
+// that it may go deeper than PATH_MAX; a file f at the bottom.
+bool MakeDeepChain(const fs::path& top, const std::string& name, int depth) {
+  int fd = open(top.c_str(), O_RDONLY | O_DIRECTORY);
+  for (int i = 0; i < depth && fd >= 0; ++i) {
+    const int next = mkdirat(fd, name.c_str(), 0755) == 0
+                         ? openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY)
+                         : -1;
+    close(fd);
+    fd = next;
+  }
+  if (fd < 0) return false;
+  const int file = openat(fd, "f", O_WRONLY | O_CREAT | O_EXCL, 0644);
+  close(fd);
+  if (file < 0) return false;
+  close(file);
+  return true;
+}
+
+TEST_F(ToolTest, RecursiveListingGoesDeeperThanPathMaxOnASmallStack) {
+  const struct {
+    std::string name;
+    int depth;
+  } cases[] = {{"a", 2500}, {std::string(250, 'n'), 20}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.depth);
+    const fs::path top = work_ / std::to_string(c.depth);
+    fs::create_directory(top);
+    ASSERT_TRUE(MakeDeepChain(top, c.name, c.depth));
+    ASSERT_GT((c.name.size() + 1) * c.depth, std::size_t{PATH_MAX});
+    std::vector<std::string> expected;
+    std::string path;
+    for (int i = 0; i < c.depth; ++i) {
+      path += (i == 0 ? "" : "/") + c.name;
+      expected.push_back(path);
+    }
+    expected.push_back(path + "/f");
+    // Nothing recurses on the depth: a stack of 256 KiB is plenty.
+    How small_stack;
+    small_stack.stack_bytes = 256 * 1024;
+    const Result r = Tool({"ls", "-R", U8(top)}, small_stack);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(Lines(r.out) == expected) << Lines(r.out).size() << " lines";
+    RunTool({"tmp", "delete", U8(top)}, scratch_, {false, {{"TMPDIR", At("")}}});
+  }
+}
+
+TEST_F(ToolTest, AWriteErrorOnStandardOutputIsAFailure) {
+  Touch(At("plan.txt"));
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"ls", At("")},
+                                               {"--json", "ls", "-R", At("")},
+                                               {"path", "join", "/srv", "x"},
+                                               {"name", "ext", "a.prt.3"}}) {
+    SCOPED_TRACE(args[0] + " " + args[1]);
+    How full;
+    full.out_to = "/dev/full";
+    const Result r = Tool(args, full);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "halvexfs: write error: No space left on device\n");
+  }
+}
+
+TEST_F(ToolTest, AFolderThatCannotBeListedIsAnErrorNotAGap) {
+  fs::create_directories(At("tree/locked/inner"));
+  fs::create_directories(At("tree/open"));
+  Touch(At("tree/open/kept.prt"));
+  ASSERT_EQ(chmod(At("tree/locked").c_str(), 0), 0);
+  if (!OpenToNobody()) GTEST_SKIP() << "nobody cannot reach " << work_;
+  ASSERT_EQ(chmod(At("tree").c_str(), 0755), 0);
+  ASSERT_EQ(chmod(At("tree/open").c_str(), 0755), 0);
+  const Result r = Tool({"ls", "-R", At("tree")}, {true, {}});
+  chmod(At("tree/locked").c_str(), 0755);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("halvexfs: ls: cannot list '" + At("tree/locked") + "': access is denied"),
+            std::string::npos)
+      << r.err;
+  auto lines = Lines(r.out);
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, (std::vector<std::string>{"locked", "open", "open/kept.prt"}));
+}
+#endif
 
 }  // namespace

@@ -2,8 +2,8 @@
 // output, quoting, times, natural order and versioned names.
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <chrono>
+#include <cstdint>
 #include <ctime>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -22,16 +22,18 @@ TEST(DisplayWidthTest, CountsTerminalColumnsNotBytes) {
     std::size_t width;
   } cases[] = {
       {"part", 4},
-      {"\xC3\xA9t\xC3\xA9", 3},             // été, precomposed
-      {"e\xCC\x81t\xC3\xA9", 3},            // é as e and a combining acute
-      {"\xE6\x97\xA5\xE6\x9C\xAC", 4},      // 日本, wide
-      {"\xEF\xBC\xA1", 2},                  // fullwidth A
-      {"\xF0\x9F\x98\x80", 2},              // an emoji of the wide set
-      {"\xE2\x80\x8B", 0},                  // zero width space (a format character)
-      {"a\xFF" "b", 3},                     // a byte that is not UTF-8 takes one column
-      {"\xE6\x97", 2},                      // a cut sequence: each byte alone
-      {"\xED\xB2\x80", 3},                  // a lone surrogate's bytes are not UTF-8
-      {"\xC0\xAF", 2},                      // nor is an overlong form
+      {"\xC3\xA9t\xC3\xA9", 3},         // été, precomposed
+      {"e\xCC\x81t\xC3\xA9", 3},        // é as e and a combining acute
+      {"\xE6\x97\xA5\xE6\x9C\xAC", 4},  // 日本, wide
+      {"\xEF\xBC\xA1", 2},              // fullwidth A
+      {"\xF0\x9F\x98\x80", 2},          // an emoji of the wide set
+      {"\xE2\x80\x8B", 0},              // zero width space (a format character)
+      {"a\xFF"
+       "b",
+       3},                  // a byte that is not UTF-8 takes one column
+      {"\xE6\x97", 2},      // a cut sequence: each byte alone
+      {"\xED\xB2\x80", 3},  // a lone surrogate's bytes are not UTF-8
+      {"\xC0\xAF", 2},      // nor is an overlong form
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -195,8 +197,8 @@ TEST(TableTest, JsonIsAnArrayOfTypedObjects) {
 
 TEST(NaturalCompareTest, DigitsCompareByValue) {
   const std::vector<std::u16string> ordered = {
-      u"part", u"part01", u"part1", u"part2", u"part10", u"part10a", u"part10b", u"part100",
-      u"parts", u"q",
+      u"part",    u"part01",  u"part1",   u"part2", u"part10",
+      u"part10a", u"part10b", u"part100", u"parts", u"q",
   };
   for (std::size_t i = 0; i < ordered.size(); ++i) {
     for (std::size_t j = 0; j < ordered.size(); ++j) {
@@ -218,8 +220,8 @@ TEST(VersionTest, SplitsTheVersionSuffixAsTheExtensionAnalysisSeesIt) {
       {"bracket.prt", u"bracket.prt", u""},
       {"bracket.prt.007", u"bracket.prt", u"7"},
       {"bracket.prt.0", u"bracket.prt", u""},
-      {"model.3", u"model.3", u""},              // no further dot: 3 is the extension
-      {"model.prt.*", u"model.prt.*", u""},      // a star is no number
+      {"model.3", u"model.3", u""},          // no further dot: 3 is the extension
+      {"model.prt.*", u"model.prt.*", u""},  // a star is no number
       {"a.b.prt.12", u"a.b.prt", u"12"},
       {"notes", u"notes", u""},
   };
@@ -234,17 +236,16 @@ TEST(VersionTest, SplitsTheVersionSuffixAsTheExtensionAnalysisSeesIt) {
   EXPECT_GT(CompareVersions(u"100", u"99"), 0);
 }
 
-TEST(VersionTest, LatestKeepsTheHighestVersionOfEachPart) {
+TEST(VersionTest, RanksCountDownFromTheLatestVersionAndShareTies) {
   std::vector<XEBUnicodeString> names;
   for (const char* n : {"bracket.prt.2", "plate.prt", "bracket.prt", "bracket.prt.10",
                         "bracket.prt.9", "plate.drw.4", "notes", "plate.prt.03", "plate.prt.3"}) {
     names.emplace_back(n);
   }
-  std::vector<std::string> kept;
-  for (const std::size_t i : LatestVersions(names)) kept.push_back(names[i].ConvertToChar());
-  // In the order they came; of two equal versions the first in plain order.
-  EXPECT_EQ(kept, (std::vector<std::string>{"bracket.prt.10", "plate.drw.4", "notes",
-                                            "plate.prt.03"}));
+  const std::vector<std::size_t> ranks = VersionRanks(
+      names.size(), [&](std::size_t i) -> const XEBUnicodeString& { return names[i]; });
+  // bracket.prt: 10, 9, 2, 0; plate.prt: 03 and 3 tie above 0; the others stand alone.
+  EXPECT_EQ(ranks, (std::vector<std::size_t>{2, 1, 3, 0, 1, 0, 0, 0, 0}));
 }
 
 }  // namespace

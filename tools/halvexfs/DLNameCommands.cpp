@@ -1,5 +1,6 @@
 // halvexfs dlname: the DLName registry and its definitions file.
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,13 +76,18 @@ void AddList(CLI::App& group, Tool& tool) {
   });
 }
 
+struct AddOptions {
+  std::string name, folder;
+};
+
 void AddAdd(CLI::App& group, Tool& tool) {
-  static std::string name, folder;
+  auto o = std::make_shared<AddOptions>();
   CLI::App* add = group.add_subcommand(
       "add", "Define NAME as FOLDER in the definitions file (replaced atomically)");
-  add->add_option("NAME", name, "the DLName")->required();
-  add->add_option("FOLDER", folder, "its folder, an absolute path")->required();
-  add->callback([&tool] {
+  add->add_option("NAME", o->name, "the DLName")->required();
+  add->add_option("FOLDER", o->folder, "its folder, an absolute path")->required();
+  add->callback([&tool, o] {
+    const std::string &name = o->name, &folder = o->folder;
     const std::string file = DefinitionsFile(tool, "dlname add", true);
     if (file.empty()) return;
     std::string why;
@@ -96,11 +102,16 @@ void AddAdd(CLI::App& group, Tool& tool) {
   });
 }
 
+struct RemoveOptions {
+  std::string name;
+};
+
 void AddRemove(CLI::App& group, Tool& tool) {
-  static std::string name;
+  auto o = std::make_shared<RemoveOptions>();
   CLI::App* remove = group.add_subcommand("remove", "Remove NAME from the definitions file");
-  remove->add_option("NAME", name, "the DLName")->required();
-  remove->callback([&tool] {
+  remove->add_option("NAME", o->name, "the DLName")->required();
+  remove->callback([&tool, o] {
+    const std::string& name = o->name;
     const std::string file = DefinitionsFile(tool, "dlname remove", false);
     if (file.empty()) return;
     std::string why;
@@ -113,15 +124,19 @@ void AddRemove(CLI::App& group, Tool& tool) {
   });
 }
 
+struct ResolveOptions {
+  std::vector<std::string> paths;
+};
+
 void AddResolve(CLI::App& group, Tool& tool) {
-  static std::vector<std::string> paths;
+  auto o = std::make_shared<ResolveOptions>();
   CLI::App* resolve =
       group.add_subcommand("resolve", "The real path of each DLName path (NAME/rest...)");
-  resolve->add_option("PATH", paths, "DLName paths such as DATA/plans/plan.txt")->required();
-  resolve->callback([&tool] {
+  resolve->add_option("PATH", o->paths, "DLName paths such as DATA/plans/plan.txt")->required();
+  resolve->callback([&tool, o] {
     WarnOfBadLines(tool, "dlname resolve");
     Table table({"dlname path", "real path"});
-    for (const std::string& p : paths) {
+    for (const std::string& p : o->paths) {
       XEBUnicodeString path = Text(p), real;
       const HRESULT hr = HalvexMorlaDLNameServices::GetRealPathfromDLName(path, real);
       if (FAILED(hr)) {
@@ -137,12 +152,17 @@ void AddResolve(CLI::App& group, Tool& tool) {
   });
 }
 
+struct FindOptions {
+  std::string folder;
+};
+
 void AddFind(CLI::App& group, Tool& tool) {
-  static std::string folder;
+  auto o = std::make_shared<FindOptions>();
   CLI::App* find =
       group.add_subcommand("find", "The first DLName whose folder is FOLDER, exactly as written");
-  find->add_option("FOLDER", folder, "the real folder")->required();
-  find->callback([&tool] {
+  find->add_option("FOLDER", o->folder, "the real folder")->required();
+  find->callback([&tool, o] {
+    const std::string& folder = o->folder;
     WarnOfBadLines(tool, "dlname find");
     XEBUnicodeString path = Text(folder), dlname;
     const HRESULT hr = HalvexMorlaDLNameServices::GetExistingDLNameforFilePath(path, dlname);

@@ -14,11 +14,7 @@
 namespace halvexfs {
 namespace {
 
-#if defined(_WIN32)
-bool IsNativeSeparator(char c) { return c == '\\' || c == '/'; }
-#else
-bool IsNativeSeparator(char c) { return c == '/'; }
-#endif
+bool IsNativeSeparator(char c) { return XEBIsNativeSeparator(static_cast<unsigned char>(c)); }
 
 // The temporary directory as text, for messages; empty when unknown.
 std::string TemporaryDirectory() {
@@ -70,19 +66,23 @@ std::string ModificationDate(const std::string& path, bool iso) {
   return Narrow(XEBTime(seconds).ConvertToString("%m/%d/%y %H:%M", 0));
 }
 
+struct StatOptions {
+  std::vector<std::string> paths;
+  bool iso = false;
+};
+
 void AddStat(CLI::App& app, Tool& tool) {
-  static std::vector<std::string> paths;
-  static bool iso = false;
+  auto o = std::make_shared<StatOptions>();
   CLI::App* stat = app.add_subcommand(
       "stat",
       "Whether each PATH (asked about as given) is a file, read-only and readable, its size in "
       "KiB, its creation and modification dates (exit 1: a path cannot be read). The creation "
       "date is the file system's birth time where it records one, else the modification time");
-  stat->add_option("PATH", paths, "the files or folders to ask about")->required();
-  stat->add_flag("--iso", iso, "dates as ISO 8601, local time with its offset");
-  stat->callback([&tool] {
+  stat->add_option("PATH", o->paths, "the files or folders to ask about")->required();
+  stat->add_flag("--iso", o->iso, "dates as ISO 8601, local time with its offset");
+  stat->callback([&tool, o] {
     Table table({"path", "file", "read-only", "size KiB", "created", "modified", "readable"});
-    for (const std::string& p : paths) {
+    for (const std::string& p : o->paths) {
       XEBUnicodeString path = Text(p), none;
       const unsigned char exists = HalvexFileServices::IsFileAlreadyExist(path);
       // An empty folder joins onto nothing: the service asks about p itself.
@@ -93,7 +93,7 @@ void AddStat(CLI::App& app, Tool& tool) {
       HalvexFileServices::IsPathAvailable(path, readable);
       // A path that cannot be read is a negative answer, not a failure.
       if (readable != 1) tool.No();
-      const std::string created = CreationDate(p, iso), modified = ModificationDate(p, iso);
+      const std::string created = CreationDate(p, o->iso), modified = ModificationDate(p, o->iso);
       table.Row({p, Cell::Truth(exists == 1), Cell::Truth(read_only == 1),
                  SUCCEEDED(sized) ? Cell::Number(static_cast<long long>(size)) : Cell::None(),
                  created == "-" ? Cell::None() : Cell(created),
@@ -128,12 +128,17 @@ std::string WhyNoChain(const std::string& path, HRESULT hr) {
   return Reason(hr);
 }
 
+struct MakeFoldersOptions {
+  std::string path;
+};
+
 void AddMakeFolders(CLI::App& app, Tool& tool) {
-  static std::string path;
+  auto o = std::make_shared<MakeFoldersOptions>();
   CLI::App* mkdirs =
       app.add_subcommand("mkdirs", "Make sure folder PATH exists, creating its missing chain");
-  mkdirs->add_option("PATH", path, "the folder")->required();
-  mkdirs->callback([&tool] {
+  mkdirs->add_option("PATH", o->path, "the folder")->required();
+  mkdirs->callback([&tool, o] {
+    const std::string& path = o->path;
     const std::string what = "cannot create folder " + Quote(path);
     if (path.empty()) return tool.Fail("mkdirs", what + ": the path is empty");
     XEBUnicodeString folder = Text(path);
@@ -180,20 +185,22 @@ std::string WhatRemains(const std::string& folder, HRESULT hr) {
   return Quote(first_left) + " could not be removed: " + Reason(hr);
 }
 
-void AddTemporaryFolders(CLI::App& app, Tool& tool) {
-  CLI::App* tmp = app.add_subcommand("tmp", "Working folders in the temporary directory");
-  tmp->require_subcommand(1);
+struct TemporaryCreateOptions {
+  std::string name;
+  bool unique = false;
+};
 
-  static std::string name;
-  static bool unique = false;
+void AddTemporaryCreate(CLI::App& group, Tool& tool) {
+  auto o = std::make_shared<TemporaryCreateOptions>();
   CLI::App* create =
-      tmp->add_subcommand("create", "Create folder NAME (mode 0700) in the temporary directory");
-  create->add_option("NAME", name, "the folder's name")->required();
-  create->add_flag("--unique", unique, "append _ and a new identifier to the name");
-  create->callback([&tool] {
+      group.add_subcommand("create", "Create folder NAME (mode 0700) in the temporary directory");
+  create->add_option("NAME", o->name, "the folder's name")->required();
+  create->add_flag("--unique", o->unique, "append _ and a new identifier to the name");
+  create->callback([&tool, o] {
+    const std::string& name = o->name;
     XEBUnicodeString full, folder;
     const HRESULT hr =
-        HalvexFileServices::CreateTemporaryFolder(Text(name), full, folder, unique ? 1 : 0);
+        HalvexFileServices::CreateTemporaryFolder(Text(name), full, folder, o->unique ? 1 : 0);
     const std::string what = "cannot create " + Quote(name) + " in the temporary directory";
     if (hr == E_INVALIDARG) {
       return tool.Fail("tmp create",
@@ -204,14 +211,21 @@ void AddTemporaryFolders(CLI::App& app, Tool& tool) {
     table.Row({Narrow(full), Narrow(folder)});
     table.Print(tool);
   });
+}
 
-  static std::string path;
-  CLI::App* remove = tmp->add_subcommand(
+struct TemporaryDeleteOptions {
+  std::string path;
+};
+
+void AddTemporaryDelete(CLI::App& group, Tool& tool) {
+  auto o = std::make_shared<TemporaryDeleteOptions>();
+  CLI::App* remove = group.add_subcommand(
       "delete",
       "Remove folder PATH with its content, only if it lies inside the temporary directory "
       "(exit 1: refused, or nothing there)");
-  remove->add_option("PATH", path, "the folder")->required();
-  remove->callback([&tool] {
+  remove->add_option("PATH", o->path, "the folder")->required();
+  remove->callback([&tool, o] {
+    const std::string& path = o->path;
     HRESULT hr = S_OK;
     {
       const Progress progress("removing " + Quote(path), false);
@@ -220,12 +234,11 @@ void AddTemporaryFolders(CLI::App& app, Tool& tool) {
     if (SUCCEEDED(hr)) return;
     const std::string what = "cannot remove " + Quote(path);
     if (hr == E_FAIL && XEBIsRootOrHomeFolder(Text(TemporaryDirectory()))) {
-      return tool.Refuse("tmp delete", "refused to remove " + Quote(path) +
-                                           ": the temporary directory " +
-                                           Quote(TemporaryDirectory()) +
-                                           " is a file-system root or the home folder; set " +
-                                           XEBTempDirectorySetting() +
-                                           " to a folder of its own; nothing was removed");
+      return tool.Refuse(
+          "tmp delete",
+          "refused to remove " + Quote(path) + ": the temporary directory " +
+              Quote(TemporaryDirectory()) + " is a file-system root or the home folder; set " +
+              XEBTempDirectorySetting() + " to a folder of its own; nothing was removed");
     }
     if (hr == E_FAIL) {
       return tool.Refuse("tmp delete", "refused to remove " + Quote(path) +
@@ -244,16 +257,28 @@ void AddTemporaryFolders(CLI::App& app, Tool& tool) {
   });
 }
 
+void AddTemporaryFolders(CLI::App& app, Tool& tool) {
+  CLI::App* group = app.add_subcommand("tmp", "Working folders in the temporary directory");
+  group->require_subcommand(1);
+  AddTemporaryCreate(*group, tool);
+  AddTemporaryDelete(*group, tool);
+}
+
+struct AccessOptions {
+  std::string folder, name;
+};
+
 void AddAccess(CLI::App& app, Tool& tool) {
-  static std::string folder_text, name_text;
+  auto o = std::make_shared<AccessOptions>();
   CLI::App* access = app.add_subcommand(
       "access",
       "Whether a new file NAME may be created in FOLDER: what the file service finds (the "
       "target exists, is read-only) and whether the folder exists, is a folder and this user "
       "may create files in it (exit 1: no)");
-  access->add_option("FOLDER", folder_text, "the folder")->required();
-  access->add_option("NAME", name_text, "the file name")->required();
-  access->callback([&tool] {
+  access->add_option("FOLDER", o->folder, "the folder")->required();
+  access->add_option("NAME", o->name, "the file name")->required();
+  access->callback([&tool, o] {
+    const std::string &folder_text = o->folder, &name_text = o->name;
     if (name_text.empty()) return tool.Fail("access", "the file name is empty");
     XEBUnicodeString folder = Text(folder_text), name = Text(name_text), message;
     const HRESULT found = HalvexFileServices::ValidateFileAccess(folder, name, message);
@@ -275,8 +300,8 @@ void AddAccess(CLI::App& app, Tool& tool) {
                message.GetLengthInChar() > 0 ? Narrow(message) : ""});
     table.Row({"folder exists", Cell::Truth(folder_exists), Quote(into)});
     table.Row({"is a folder", Cell::Truth(is_folder), ""});
-    table.Row({"may create files in it", Cell::Truth(SUCCEEDED(may)),
-               SUCCEEDED(may) ? "" : Reason(may)});
+    table.Row(
+        {"may create files in it", Cell::Truth(SUCCEEDED(may)), SUCCEEDED(may) ? "" : Reason(may)});
     table.Row({"new file may be created", Cell::Truth(yes), ""});
     table.Print(tool);
     if (!yes) tool.No();

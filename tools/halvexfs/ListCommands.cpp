@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -20,43 +21,81 @@ namespace halvexfs {
 namespace {
 
 struct ListOptions {
-  std::string dir;
+  std::vector<std::string> dirs;
   std::vector<std::string> extensions;
   bool ignore_case = false;
   bool latest = false;
+  bool older = false;
   bool long_form = false;
   std::string sort;
   bool recursive = false;
   bool null = false;
 };
 
-// One listed entry: its path relative to DIR (narrow) and what -l and the
-// orders need of its status.
-struct Entry {
+// One listed entry: its path as printed (narrow) and what -l and the orders
+// need of its status.
+struct Listed {
   std::string path;
   XEBUnicodeString name;
+  int type = 0;
   bool have_status = false;
   XEBStat64 status{};
 };
 
-const char* KindOf(const Entry& entry) {
-  if (!entry.have_status) return "-";
-  const auto mode = entry.status.st_mode;
-  if (S_ISREG(mode)) return "file";
-  if (S_ISDIR(mode)) return "folder";
+const char* KindOf(const Listed& entry) {
+  switch (entry.type) {
+    case XEB_ENTRY_FILE:
+      return "file";
+    case XEB_ENTRY_FOLDER:
+      return "folder";
+    case XEB_ENTRY_LINK:
+      return "link";
+    default:
+      break;
+  }
 #if !defined(_WIN32)
-  if (S_ISLNK(mode)) return "link";
-  if (S_ISFIFO(mode)) return "fifo";
-  if (S_ISSOCK(mode)) return "socket";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "device";
+  if (entry.have_status) {
+    const auto mode = entry.status.st_mode;
+    if (S_ISFIFO(mode)) return "fifo";
+    if (S_ISSOCK(mode)) return "socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "device";
+  }
 #endif
   return "other";
 }
 
-class Lister {
+// The modification time in nanoseconds, as finely as the record keeps it.
+std::int64_t ModifiedNanoseconds(const XEBStat64& status) {
+#if defined(_WIN32)
+  return static_cast<std::int64_t>(status.st_mtime) * 1000000000;
+#else
+  return static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+#endif
+}
+
+// folder joined with path (relative to it) by the native separator.
+std::string Joined(const std::string& folder, std::string_view path) {
+  if (folder.empty() || path.empty()) return folder + std::string(path);
+  std::string joined = folder;
+  if (!XEBIsNativeSeparator(static_cast<char16_t>(joined.back()))) {
+    joined += static_cast<char>(XEBNativeSeparator());
+  }
+  return joined.append(path);
+}
+
+// An extension of --ext as the listing compares it: without the spaces
+// around it and a leading dot (".prt " is prt).
+std::string ExtensionAsGiven(std::string text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return std::string();
+  text = text.substr(first, text.find_last_not_of(" \t") - first + 1);
+  if (text[0] == '.') text.erase(0, 1);
+  return text;
+}
+
+class Lister : public XEBTreeVisitor {
  public:
-  Lister(const ListOptions& options, Tool& tool)
-      : o_(options), tool_(tool) {
+  Lister(const ListOptions& options, Tool& tool) : o_(options), tool_(tool) {
     for (const std::string& e : o_.extensions) {
       XEBUnicodeString extension = Text(e);
       if (o_.ignore_case) extension.ToLower();
@@ -69,24 +108,26 @@ class Lister {
       tool_.Fail("ls", "--null prints bare records; it goes with neither --tsv nor --json");
       return;
     }
-    if (IsPlain()) return ListPlainly();
-    progress_.emplace("listing " + Quote(o_.dir), true);
-    // Folders still to list, deepest last: no recursion on the tree's depth.
-    std::vector<std::pair<XEBUnicodeString, std::string>> pending;
-    pending.emplace_back(Text(o_.dir), std::string());
-    bool first = true;
-    while (!pending.empty()) {
-      auto [folder, relative] = std::move(pending.back());
-      pending.pop_back();
-      std::vector<std::pair<XEBUnicodeString, std::string>> below;
-      ListFolder(folder, relative, first, below);
-      first = false;
-      // The first sub-folder is listed next, as the enumeration gave them.
-      for (auto it = below.rbegin(); it != below.rend(); ++it) pending.push_back(std::move(*it));
+    if (o_.latest && o_.older) {
+      tool_.Fail("ls", "--latest and --older are opposites; give one of them");
+      return;
+    }
+    const std::vector<std::string> dirs = o_.dirs.empty() ? std::vector<std::string>{"."} : o_.dirs;
+    if (!IsPlain()) progress_.emplace("listing " + Quote(dirs.front()), true);
+    for (const std::string& dir : dirs) {
+      dir_ = dir;
+      // With several folders each record carries its folder, as find prints.
+      prefix_ = dirs.size() > 1 ? Joined(dir, "x") : std::string();
+      if (!prefix_.empty()) prefix_.pop_back();
+      if (IsPlain()) {
+        ListPlainly();
+      } else {
+        Walk();
+      }
     }
     if (!o_.sort.empty()) {
       Sort(all_);
-      for (const Entry& entry : all_) Print(entry);
+      for (const Listed& entry : all_) Print(entry);
     }
     if (writer_) writer_->Finish();
     if (listed_ == 0 && tool_.exit_status != kExitFailure) tool_.No();
@@ -96,25 +137,111 @@ class Lister {
   // Names only, in the enumeration's order, through the service's own
   // filter: printed straight from the list into the output buffer.
   bool IsPlain() const {
-    return !o_.ignore_case && !o_.latest && !o_.long_form && o_.sort.empty() && !o_.recursive &&
-           tool_.style() == Style::kAligned;
+    return !o_.ignore_case && !o_.latest && !o_.older && !o_.long_form && o_.sort.empty() &&
+           !o_.recursive && tool_.style() == Style::kAligned;
   }
 
   void ListPlainly() {
     XEBListValXEBUnicodeString filter, names;
     for (const XEBUnicodeString& e : filter_) filter.Append(e);
-    const HRESULT hr = HalvexFileServices::GetFileNames(Text(o_.dir), filter, names);
+    const HRESULT hr = HalvexFileServices::GetFileNames(Text(dir_), filter, names);
     if (FAILED(hr)) {
-      tool_.Fail("ls", "cannot list " + Quote(o_.dir) + ": " + Explain(o_.dir, hr));
+      tool_.Fail("ls", "cannot list " + Quote(dir_) + ": " + Explain(dir_, hr));
       return;
     }
-    if (hr == S_FALSE) tool_.No();
     const char end = o_.null ? '\0' : '\n';
     Output& out = Out();
     for (int i = 1; i <= names.Size(); ++i) {
+      out.buffer() += prefix_;
       AppendNarrow(out.buffer(), names[i]);
       out.buffer() += end;
+      ++listed_;
       out.MaybeFlush();
+    }
+  }
+
+  void Walk() {
+    const bool need_status = o_.long_form || o_.sort == "size" || o_.sort == "time";
+    const int flags = (o_.recursive ? XEB_WALK_RECURSIVE : 0) | (need_status ? XEB_WALK_STATUS : 0);
+    unlisted_ = 0;
+    const HRESULT hr = XEBWalkDirectoryTree(Text(dir_), flags, *this);
+    FlushBatch();
+    // A failure with no folder below told is the top's own.
+    if (FAILED(hr) && unlisted_ == 0) {
+      tool_.Fail("ls", "cannot list " + Quote(dir_) + ": " + Explain(dir_, hr));
+      return;
+    }
+    StartRows();
+  }
+
+  // Rows begin once a folder could be listed: a failure prints none.
+  void StartRows() {
+    if (writer_ || (!o_.long_form && tool_.style() == Style::kAligned)) return;
+    writer_.emplace(tool_, o_.long_form
+                               ? std::vector<std::string>{"type", "size", "modified", "name"}
+                               : std::vector<std::string>{"name"});
+  }
+
+  bool Entry(const XEBTreeEntry& found) override {
+    if (progress_) progress_->Count(++seen_);
+    StartRows();
+    const std::string_view name(found.path + found.name_offset, found.length - found.name_offset);
+    const bool versions = o_.latest || o_.older;
+    Listed entry;
+    if (!filter_.empty() || versions || o_.sort == "version") {
+      entry.name = Text(std::string(name));
+      if (!Passes(entry.name)) return true;
+    }
+    entry.path = prefix_;
+    entry.path.append(found.path, found.length);
+    entry.type = found.type;
+    entry.have_status = found.has_status;
+    if (found.has_status) entry.status = found.status;
+    if (versions) {
+      // A folder's entries come together: its batch ends where the next begins.
+      const std::string_view folder(found.path, found.name_offset);
+      if (folder != batch_folder_) {
+        FlushBatch();
+        batch_folder_.assign(folder);
+      }
+      if (IsRegularFile(found)) batch_.push_back(std::move(entry));
+      return true;
+    }
+    Keep(std::move(entry));
+    return true;
+  }
+
+  void Unlisted(const char* path, HRESULT hr) override {
+    ++unlisted_;
+    const std::string shown = Joined(dir_, path);
+    tool_.Fail("ls", "cannot list " + Quote(shown) + ": " + Reason(hr));
+  }
+
+  // A regular file, or a link that leads to one: what versions are made of.
+  bool IsRegularFile(const XEBTreeEntry& found) const {
+    if (found.type == XEB_ENTRY_FILE) return true;
+    if (found.type != XEB_ENTRY_LINK) return false;
+    XEBUnicodeString full = Text(Joined(dir_, std::string_view(found.path, found.length)));
+    XEBStat64 target{};
+    return SUCCEEDED(XEBFileStat64(&full, &target, 1)) && S_ISREG(target.st_mode);
+  }
+
+  // Of the batch, what --latest or --older keeps, by index into it.
+  void FlushBatch() {
+    if (batch_.empty()) return;
+    const std::vector<std::size_t> ranks = VersionRanks(
+        batch_.size(), [&](std::size_t i) -> const XEBUnicodeString& { return batch_[i].name; });
+    for (std::size_t i = 0; i < batch_.size(); ++i) {
+      if ((ranks[i] == 0) == o_.latest) Keep(std::move(batch_[i]));
+    }
+    batch_.clear();
+  }
+
+  void Keep(Listed entry) {
+    if (o_.sort.empty()) {
+      Print(entry);
+    } else {
+      all_.push_back(std::move(entry));
     }
   }
 
@@ -127,95 +254,34 @@ class Lister {
                        [&](const XEBUnicodeString& e) { return e == extension; });
   }
 
-  void ListFolder(const XEBUnicodeString& folder, const std::string& relative, bool top,
-                  std::vector<std::pair<XEBUnicodeString, std::string>>& below) {
-    XEBListValXEBUnicodeString none, names;
-    const HRESULT hr = HalvexFileServices::GetFileNames(folder, none, names);
-    if (FAILED(hr)) {
-      const std::string shown = top ? o_.dir : relative;
-      tool_.Fail("ls", "cannot list " + Quote(shown) + ": " + Explain(Narrow(folder), hr));
-      return;
-    }
-    // Rows begin once the first folder could be listed: a failure prints none.
-    if (!writer_ && (o_.long_form || tool_.style() != Style::kAligned)) {
-      writer_.emplace(tool_, o_.long_form
-                                 ? std::vector<std::string>{"type", "size", "modified", "name"}
-                                 : std::vector<std::string>{"name"});
-    }
-    const bool need_status = o_.recursive || o_.long_form || o_.sort == "size" ||
-                             o_.sort == "time";
-    std::vector<Entry> kept;
-    for (int i = 1; i <= names.Size(); ++i) {
-      XEBUnicodeString& name = names[i];
-      const bool passes = Passes(name);
-      if (!passes && !o_.recursive) continue;
-      Entry entry;
-      entry.path = relative;
-      AppendNarrow(entry.path, name);
-      if (need_status) {
-        // The entry itself, not what a link leads to: links are never entered.
-        XEBUnicodeString full = folder;
-        XEBMakePath(&full, &name);
-        entry.have_status = SUCCEEDED(XEBFileStat64(&full, &entry.status, 0));
-        if (o_.recursive && entry.have_status && S_ISDIR(entry.status.st_mode)) {
-          below.emplace_back(std::move(full), entry.path + NativeSeparator());
-        }
-      }
-      progress_->Count(++seen_);
-      if (!passes) continue;
-      entry.name = std::move(name);
-      kept.push_back(std::move(entry));
-    }
-    if (o_.latest) {
-      std::vector<XEBUnicodeString> versioned;
-      versioned.reserve(kept.size());
-      for (const Entry& entry : kept) versioned.push_back(entry.name);
-      std::vector<Entry> latest;
-      for (const std::size_t i : LatestVersions(versioned)) latest.push_back(std::move(kept[i]));
-      kept.swap(latest);
-    }
-    if (o_.sort.empty()) {
-      for (const Entry& entry : kept) Print(entry);
-    } else {
-      for (Entry& entry : kept) all_.push_back(std::move(entry));
-    }
-  }
-
-  static const char* NativeSeparator() {
-#if defined(_WIN32)
-    return "\\";
-#else
-    return "/";
-#endif
-  }
-
-  void Sort(std::vector<Entry>& entries) const {
-    const auto by_name = [](const Entry& a, const Entry& b) {
+  void Sort(std::vector<Listed>& entries) const {
+    const auto by_name = [](const Listed& a, const Listed& b) {
       return NaturalCompare(Text(a.path).Utf16(), Text(b.path).Utf16()) < 0;
     };
     if (o_.sort == "name") {
       std::stable_sort(entries.begin(), entries.end(), by_name);
     } else if (o_.sort == "version") {
-      std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+      std::stable_sort(entries.begin(), entries.end(), [](const Listed& a, const Listed& b) {
         const VersionedName va = SplitVersion(Text(a.path)), vb = SplitVersion(Text(b.path));
         const int base = NaturalCompare(va.base, vb.base);
         if (base != 0) return base < 0;
         return CompareVersions(va.version, vb.version) < 0;
       });
     } else if (o_.sort == "size") {  // largest first, as ls -S
-      std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+      std::stable_sort(entries.begin(), entries.end(), [&](const Listed& a, const Listed& b) {
         if (a.status.st_size != b.status.st_size) return a.status.st_size > b.status.st_size;
         return by_name(a, b);
       });
-    } else if (o_.sort == "time") {  // newest first, as ls -t
-      std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
-        if (a.status.st_mtime != b.status.st_mtime) return a.status.st_mtime > b.status.st_mtime;
+    } else if (o_.sort == "time") {  // newest first, as ls -t, to the nanosecond
+      std::stable_sort(entries.begin(), entries.end(), [&](const Listed& a, const Listed& b) {
+        const std::int64_t ta = ModifiedNanoseconds(a.status), tb = ModifiedNanoseconds(b.status);
+        if (ta != tb) return ta > tb;
         return by_name(a, b);
       });
     }
   }
 
-  void Print(const Entry& entry) {
+  void Print(const Listed& entry) {
     ++listed_;
     if (o_.null) {
       std::string& out = Out().buffer();
@@ -244,41 +310,54 @@ class Lister {
   }
 
   // The fields in front of the name of a NUL-ended long record, tab-ended.
-  static std::string LongFields(const Entry& entry) {
-    if (!entry.have_status) return "-\t-\t-\t";
+  static std::string LongFields(const Listed& entry) {
+    if (!entry.have_status) return std::string(KindOf(entry)) + "\t-\t-\t";
     return std::string(KindOf(entry)) + "\t" + std::to_string(entry.status.st_size) + "\t" +
            IsoTime(static_cast<std::int64_t>(entry.status.st_mtime)) + "\t";
   }
 
   const ListOptions& o_;
   Tool& tool_;
+  std::string dir_;     // the folder being listed
+  std::string prefix_;  // put in front of each path: the folder, when there are several
   std::optional<Progress> progress_;
   std::vector<XEBUnicodeString> filter_;
   std::optional<RowWriter> writer_;
-  std::vector<Entry> all_;
+  std::vector<Listed> all_;
+  std::vector<Listed> batch_;  // one folder's versions, for --latest and --older
+  std::string batch_folder_;
   std::uint64_t seen_ = 0;
   std::uint64_t listed_ = 0;
+  std::size_t unlisted_ = 0;
 };
 
 }  // namespace
 
 void AddListCommands(CLI::App& app, Tool& tool) {
-  static ListOptions options;
+  auto o = std::make_shared<ListOptions>();
+  ListOptions& options = *o;
   CLI::App* ls = app.add_subcommand(
       "ls",
-      "List the entries of DIR, without . and .. (exit 1: nothing listed). Plain names come in "
-      "the order the folder gives them; -l adds type, size in bytes and modification time "
-      "(ISO 8601, local time with its offset); -R lists sub-folders too, paths relative to "
-      "DIR, never entering a link");
-  ls->add_option("DIR", options.dir, "the folder to list")->required();
+      "List the entries of each DIR (default: the current folder), without . and .. (exit 1: "
+      "nothing listed). Plain names come in the order the folder gives them; with several DIRs "
+      "each path begins with its DIR. -l adds type, size in bytes and modification time (ISO "
+      "8601, local time with its offset); -R lists sub-folders too, paths relative to DIR, "
+      "never entering a link; a folder that cannot be listed is an error (exit 2)");
+  ls->add_option("DIR", options.dirs, "the folders to list");
   ls->add_option("--ext", options.extensions,
-                 "only names with one of these extensions, without the dot (prt,txt); a version "
-                 "suffix (model.prt.3) is looked through; case counts unless --ignore-case")
+                 "only names with one of these extensions (prt,txt; a leading dot and spaces "
+                 "around each are dropped); a version suffix (model.prt.3) is looked through; "
+                 "case counts unless --ignore-case")
+      ->allow_extra_args(false)
       ->delimiter(',');
   ls->add_flag("--ignore-case", options.ignore_case, "--ext ignores case (TXT is txt)");
   ls->add_flag("--latest", options.latest,
-               "only the highest version of each part: bracket.prt.3 over bracket.prt.2, "
-               "bracket.prt counting as version 0");
+               "only the highest version of each part among its regular files (and links to "
+               "them): bracket.prt.3 over bracket.prt.2, bracket.prt counting as version 0; "
+               "equal versions (a.prt.03, a.prt.3) are all shown");
+  ls->add_flag("--older", options.older,
+               "only the versions that --latest hides: every regular file of a part below its "
+               "highest version");
   ls->add_flag("-l", options.long_form, "long form: type, size, modified, name");
   ls->add_option("--sort", options.sort,
                  "name (natural: part2 before part10), version (by part, then version), size "
@@ -288,8 +367,9 @@ void AddListCommands(CLI::App& app, Tool& tool) {
   ls->add_flag("-0,--null", options.null,
                "end each record with a NUL instead of a newline, for names that hold newlines "
                "(with -l the fields are tab-separated, the name last)");
-  ls->callback([&tool] {
-    Lister lister(options, tool);
+  ls->callback([&tool, o] {
+    for (std::string& e : o->extensions) e = ExtensionAsGiven(e);
+    Lister lister(*o, tool);
     lister.Run();
   });
 }

@@ -61,23 +61,25 @@ VersionedName SplitVersion(const XEBUnicodeString& name) {
   return {std::u16string(units), std::u16string()};
 }
 
-std::vector<std::size_t> LatestVersions(const std::vector<XEBUnicodeString>& names) {
-  // base -> (version, index of the name that holds it so far)
-  std::map<std::u16string, std::pair<std::u16string, std::size_t>> best;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    VersionedName split = SplitVersion(names[i]);
-    auto [at, inserted] = best.try_emplace(std::move(split.base), split.version, i);
-    if (inserted) continue;
-    const int order = CompareVersions(split.version, at->second.first);
-    if (order > 0 || (order == 0 && names[i].Utf16() < names[at->second.second].Utf16())) {
-      at->second = {std::move(split.version), i};
+std::vector<std::size_t> VersionRanks(
+    std::size_t count, const std::function<const XEBUnicodeString&(std::size_t)>& name) {
+  // part -> (version, index) of each of its names
+  std::map<std::u16string, std::vector<std::pair<std::u16string, std::size_t>>> parts;
+  for (std::size_t i = 0; i < count; ++i) {
+    VersionedName split = SplitVersion(name(i));
+    parts[std::move(split.base)].emplace_back(std::move(split.version), i);
+  }
+  std::vector<std::size_t> ranks(count, 0);
+  for (auto& [base, versions] : parts) {
+    std::sort(versions.begin(), versions.end(),
+              [](const auto& a, const auto& b) { return CompareVersions(a.first, b.first) > 0; });
+    std::size_t rank = 0;
+    for (std::size_t k = 0; k < versions.size(); ++k) {
+      if (k > 0 && CompareVersions(versions[k].first, versions[k - 1].first) != 0) ++rank;
+      ranks[versions[k].second] = rank;
     }
   }
-  std::vector<std::size_t> kept;
-  kept.reserve(best.size());
-  for (const auto& entry : best) kept.push_back(entry.second.second);
-  std::sort(kept.begin(), kept.end());
-  return kept;
+  return ranks;
 }
 
 }  // namespace halvexfs

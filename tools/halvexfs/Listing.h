@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,9 +33,11 @@ VersionedName SplitVersion(const XEBUnicodeString& name);
 // than b (both as VersionedName::version holds them).
 int CompareVersions(std::u16string_view a, std::u16string_view b);
 
-// The indexes of names to keep so that of each part only its highest
-// version is left (of equal versions, the name first in plain order), in
-// the order the names came.
-std::vector<std::size_t> LatestVersions(const std::vector<XEBUnicodeString>& names);
+// For each of count names (name(i) gives the i-th), the rank of its version
+// among the versions of its part, counted from the highest: 0 for the
+// latest, 1 for the one below, ...; names that hold the same version share a
+// rank (bracket.prt.03 and bracket.prt.3). Only the parts' names are copied.
+std::vector<std::size_t> VersionRanks(
+    std::size_t count, const std::function<const XEBUnicodeString&(std::size_t)>& name);
 
 }  // namespace halvexfs

@@ -1,5 +1,6 @@
 // halvexfs name: file-name and extension analysis, name and path validation.
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -7,18 +8,20 @@
 #include "Tool.h"
 
 namespace halvexfs {
+namespace {
 
-void AddNameCommands(CLI::App& app, Tool& tool) {
-  CLI::App* name = app.add_subcommand("name", "Analyse and check file names and paths as text");
-  name->require_subcommand(1);
+struct ExtOptions {
+  std::vector<std::string> paths;
+};
 
-  static std::vector<std::string> ext_paths;
-  CLI::App* ext = name->add_subcommand(
+void AddExt(CLI::App& group, Tool& tool) {
+  auto o = std::make_shared<ExtOptions>();
+  CLI::App* ext = group.add_subcommand(
       "ext", "Print the extensions and names of each PATH (model.prt.3: prt, prt.3, prt.*)");
-  ext->add_option("PATH", ext_paths, "names or paths to analyse")->required();
-  ext->callback([&tool] {
+  ext->add_option("PATH", o->paths, "names or paths to analyse")->required();
+  ext->callback([&tool, o] {
     Table table({"path", "extension", "with version", "generic", "name", "without extension"});
-    for (const std::string& text : ext_paths) {
+    for (const std::string& text : o->paths) {
       XEBUnicodeString path = Text(text);
       table.Row({text, Narrow(HalvexFileServices::GetFileExtension(path, 0)),
                  Narrow(HalvexFileServices::GetFileExtension(path, 1)),
@@ -28,61 +31,87 @@ void AddNameCommands(CLI::App& app, Tool& tool) {
     }
     table.Print(tool);
   });
+}
 
-  static std::string check_brief;
-  CLI::App* check = name->add_subcommand(
-      "check", "Tell whether BRIEF holds a forbidden character (\\ / : * ? \" | < > , ! ; @) (exit 1: it does)");
-  check->add_option("BRIEF", check_brief, "the brief name (a file name without folder)")
-      ->required();
-  check->callback([&tool] {
-    if (SUCCEEDED(HalvexFileServices::XEBCheckSpecialChar(Text(check_brief)))) {
+struct CheckOptions {
+  std::string brief;
+};
+
+void AddCheck(CLI::App& group, Tool& tool) {
+  auto o = std::make_shared<CheckOptions>();
+  CLI::App* check = group.add_subcommand(
+      "check",
+      "Tell whether BRIEF holds a forbidden character (\\ / : * ? \" | < > , ! ; @) (exit 1: it "
+      "does)");
+  check->add_option("BRIEF", o->brief, "the brief name (a file name without folder)")->required();
+  check->callback([&tool, o] {
+    if (SUCCEEDED(HalvexFileServices::XEBCheckSpecialChar(Text(o->brief)))) {
       std::cout << "accepted\n";
     } else {
       std::cout << "refused: holds a forbidden character\n";
       tool.No();
     }
   });
+}
 
-  static std::string clean_brief;
-  CLI::App* clean = name->add_subcommand(
-      "clean", "Print BRIEF without its forbidden characters and outer spaces (exit 1: nothing removed)");
-  clean->add_option("BRIEF", clean_brief, "the brief name")->required();
-  clean->callback([&tool] {
-    XEBUnicodeString brief = Text(clean_brief), cleaned;
+struct CleanOptions {
+  std::string brief;
+};
+
+void AddClean(CLI::App& group, Tool& tool) {
+  auto o = std::make_shared<CleanOptions>();
+  CLI::App* clean = group.add_subcommand(
+      "clean",
+      "Print BRIEF without its forbidden characters and outer spaces (exit 1: nothing removed)");
+  clean->add_option("BRIEF", o->brief, "the brief name")->required();
+  clean->callback([&tool, o] {
+    XEBUnicodeString brief = Text(o->brief), cleaned;
     const HRESULT hr = HalvexFileServices::XEBRemoveSpecialChar(brief, cleaned);
-    tool.Report("name clean", hr, "cannot clean " + Quote(clean_brief));
+    tool.Report("name clean", hr, "cannot clean " + Quote(o->brief));
     if (FAILED(hr)) return;
     // Nothing removed, the empty name included, is nothing done.
     if (cleaned == brief) tool.No();
     std::cout << Narrow(cleaned) << "\n";
   });
+}
 
-  static std::string fit_folder, fit_name, fit_extension;
-  CLI::App* fit = name->add_subcommand(
+struct FitOptions {
+  std::string folder, name, extension;
+};
+
+void AddFit(CLI::App& group, Tool& tool) {
+  auto o = std::make_shared<FitOptions>();
+  CLI::App* fit = group.add_subcommand(
       "fit",
-      "Print NAME, shortened so that FOLDER\\NAME.EXT keeps to 259 characters (exit 1: shortened; 2: no room)");
-  fit->add_option("FOLDER", fit_folder, "the folder")->required();
-  fit->add_option("NAME", fit_name, "the file name")->required();
-  fit->add_option("EXT", fit_extension, "the extension, with or without its dot")->required();
-  fit->callback([&tool] {
-    XEBUnicodeString folder = Text(fit_folder), file = Text(fit_name),
-                     extension = Text(fit_extension);
+      "Print NAME, shortened so that FOLDER\\NAME.EXT keeps to 259 characters (exit 1: "
+      "shortened; 2: no room)");
+  fit->add_option("FOLDER", o->folder, "the folder")->required();
+  fit->add_option("NAME", o->name, "the file name")->required();
+  fit->add_option("EXT", o->extension, "the extension, with or without its dot")->required();
+  fit->callback([&tool, o] {
+    XEBUnicodeString folder = Text(o->folder), file = Text(o->name), extension = Text(o->extension);
     XEBUnicodeString shortened;
     const HRESULT hr = HalvexFileServices::CheckFilePathLength(folder, file, extension, shortened);
     tool.Report("name fit", hr,
-                "cannot fit " + Quote(fit_name) + " into " + Quote(fit_folder) +
+                "cannot fit " + Quote(o->name) + " into " + Quote(o->folder) +
                     ": the folder and extension leave no room for a file name");
-    if (hr == S_OK) std::cout << fit_name << "\n";
+    if (hr == S_OK) std::cout << o->name << "\n";
     if (hr == S_FALSE) std::cout << Narrow(shortened) << "\n";
   });
+}
 
-  static std::string validate_brief, validate_extension;
-  CLI::App* validate =
-      name->add_subcommand("validate", "Print BRIEF completed with EXT, or why it is refused (exit 1: refused)");
-  validate->add_option("BRIEF", validate_brief, "the brief name")->required();
-  validate->add_option("EXT", validate_extension, "the extension, appended as given")->required();
-  validate->callback([&tool] {
-    XEBUnicodeString brief = Text(validate_brief), extension = Text(validate_extension), key;
+struct ValidateOptions {
+  std::string brief, extension;
+};
+
+void AddValidate(CLI::App& group, Tool& tool) {
+  auto o = std::make_shared<ValidateOptions>();
+  CLI::App* validate = group.add_subcommand(
+      "validate", "Print BRIEF completed with EXT, or why it is refused (exit 1: refused)");
+  validate->add_option("BRIEF", o->brief, "the brief name")->required();
+  validate->add_option("EXT", o->extension, "the extension, appended as given")->required();
+  validate->callback([&tool, o] {
+    XEBUnicodeString brief = Text(o->brief), extension = Text(o->extension), key;
     const HRESULT hr = HalvexFileServices::ValidateFormat(brief, extension, key);
     if (SUCCEEDED(hr)) {
       std::cout << Narrow(brief) << "\n";
@@ -91,20 +120,26 @@ void AddNameCommands(CLI::App& app, Tool& tool) {
       std::cout << "refused: " << Narrow(key) << "\n";
       tool.No();
     } else {
-      tool.Fail("name validate", "cannot validate " + Quote(validate_brief) +
-                                     ": the extension is empty", hr);
+      tool.Fail("name validate", "cannot validate " + Quote(o->brief) + ": the extension is empty",
+                hr);
     }
   });
+}
 
-  static std::string match_format, match_path;
-  CLI::App* match = name->add_subcommand(
-      "match", "Tell whether the extension in FORMAT, as in \"Text (*.txt)\", is that of PATH (exit 1: no)");
-  match
-      ->add_option("FORMAT", match_format, "a format text ending one character after its extension")
+struct MatchOptions {
+  std::string format, path;
+};
+
+void AddMatch(CLI::App& group, Tool& tool) {
+  auto o = std::make_shared<MatchOptions>();
+  CLI::App* match = group.add_subcommand(
+      "match",
+      "Tell whether the extension in FORMAT, as in \"Text (*.txt)\", is that of PATH (exit 1: no)");
+  match->add_option("FORMAT", o->format, "a format text ending one character after its extension")
       ->required();
-  match->add_option("PATH", match_path, "the file name or path")->required();
-  match->callback([&tool] {
-    XEBUnicodeString format = Text(match_format), path = Text(match_path);
+  match->add_option("PATH", o->path, "the file name or path")->required();
+  match->callback([&tool, o] {
+    XEBUnicodeString format = Text(o->format), path = Text(o->path);
     if (HalvexFileServices::FormatCorrespondingWithFileExtension(format, path) == 1) {
       std::cout << "match\n";
     } else {
@@ -112,6 +147,19 @@ void AddNameCommands(CLI::App& app, Tool& tool) {
       tool.No();
     }
   });
+}
+
+}  // namespace
+
+void AddNameCommands(CLI::App& app, Tool& tool) {
+  CLI::App* group = app.add_subcommand("name", "Analyse and check file names and paths as text");
+  group->require_subcommand(1);
+  AddExt(*group, tool);
+  AddCheck(*group, tool);
+  AddClean(*group, tool);
+  AddFit(*group, tool);
+  AddValidate(*group, tool);
+  AddMatch(*group, tool);
 }
 
 }  // namespace halvexfs

@@ -2,14 +2,18 @@
 // styles, display widths, times and the progress line.
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
+#include <iostream>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
 
 #include "Tool.h"
-#include "platform/XEBClockSeam.h"
+#include "platform/XEBTime.h"
+#include "platform/XEBUtf8.h"
 
 #if defined(_WIN32)
 #include <io.h>
@@ -31,9 +35,8 @@ struct CodePointRange {
 template <std::size_t N>
 bool InRanges(const CodePointRange (&ranges)[N], char32_t cp) {
   const auto* end = ranges + N;
-  const auto* at = std::upper_bound(ranges, end, cp, [](char32_t value, const CodePointRange& r) {
-    return value < r.first;
-  });
+  const auto* at = std::upper_bound(
+      ranges, end, cp, [](char32_t value, const CodePointRange& r) { return value < r.first; });
   return at != ranges && cp <= (at - 1)->last;
 }
 
@@ -46,38 +49,9 @@ std::size_t CodePointWidth(char32_t cp) {
 // The next code point of UTF-8 text at i, advancing i; a byte that does not
 // start a well-formed sequence is taken alone as U+FFFD.
 char32_t NextCodePoint(std::string_view text, std::size_t& i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(i);
-  std::size_t length = 0;
-  char32_t cp = 0;
-  if (lead < 0x80) {
-    ++i;
-    return lead;
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, cp = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, cp = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, cp = lead & 0x07;
-  }
-  if (length == 0 || i + length > text.size()) {
-    ++i;
-    return 0xFFFD;
-  }
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) {
-      ++i;
-      return 0xFFFD;
-    }
-    cp = cp << 6 | (byte(i + k) & 0x3F);
-  }
-  // Overlong forms, surrogates and what lies past U+10FFFF are not UTF-8.
-  const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < least[length] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
-    ++i;
-    return 0xFFFD;
-  }
-  i += length;
+  char32_t cp = 0xFFFD;
+  const std::size_t length = XEBDecodeUtf8(text.data() + i, text.size() - i, &cp);
+  i += length == 0 ? 1 : length;
   return cp;
 }
 
@@ -119,7 +93,8 @@ Json JsonValue(const Cell& cell) {
 // U+FFFD, since JSON text is Unicode.
 std::string JsonRow(const std::vector<std::string>& keys, const std::vector<Cell>& cells) {
   Json row = Json::object();
-  for (std::size_t i = 0; i < cells.size() && i < keys.size(); ++i) row[keys[i]] = JsonValue(cells[i]);
+  for (std::size_t i = 0; i < cells.size() && i < keys.size(); ++i)
+    row[keys[i]] = JsonValue(cells[i]);
   return row.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
@@ -152,7 +127,8 @@ void AppendNarrow(std::string& out, const XEBUnicodeString& s) {
   for (std::size_t i = 0; i < units.size(); ++i) {
     const char16_t unit = units[i];
     if (unit < 0xD800 || unit > 0xDFFF) continue;
-    if (unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+    if (unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+        units[i + 1] <= 0xDFFF) {
       ++i;
       continue;
     }
@@ -213,27 +189,48 @@ std::string JsonKey(std::string_view header) {
 }
 
 std::string IsoTime(std::int64_t seconds) {
-  std::tm local{};
-  if (!xeb::Current<xeb::Clock>().ToLocalTime(seconds, local)) return "-";
+  // The local calendar through the platform's time service; the offset is
+  // what the local fields, read as UTC, differ from the time itself.
+  const std::string fields =
+      Narrow(XEBTime(seconds).ConvertToString(XEBUnicodeString("%Y %m %d %H %M %S"), 0));
+  long long year = 0;
+  int month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  if (std::sscanf(fields.c_str(), "%lld %d %d %d %d %d", &year, &month, &day, &hour, &minute,
+                  &second) != 6) {
+    return "-";
+  }
   const std::int64_t as_utc =
-      DaysFromCivil(local.tm_year + 1900LL, static_cast<unsigned>(local.tm_mon + 1),
-                    static_cast<unsigned>(local.tm_mday)) *
-          86400 +
-      local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+      DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +
+      hour * 3600 + minute * 60 + second;
   const std::int64_t offset = as_utc - seconds;
   const std::int64_t minutes = (offset < 0 ? -offset : offset) / 60;
-  char text[48];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d",
-                local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                local.tm_min, local.tm_sec, offset < 0 ? '-' : '+',
-                static_cast<int>(minutes / 60), static_cast<int>(minutes % 60));
+  char text[64];
+  std::snprintf(text, sizeof text, "%04lld-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", year, month, day,
+                hour, minute, second, offset < 0 ? '-' : '+', static_cast<int>(minutes / 60),
+                static_cast<int>(minutes % 60));
   return text;
 }
 
 void Output::Flush() {
-  if (!buffer_.empty()) std::fwrite(buffer_.data(), 1, buffer_.size(), stdout);
-  std::fflush(stdout);
+  if (!buffer_.empty() &&
+      std::fwrite(buffer_.data(), 1, buffer_.size(), stdout) != buffer_.size() && error_ == 0) {
+    error_ = errno != 0 ? errno : EIO;
+  }
+  if (std::fflush(stdout) != 0 && error_ == 0) error_ = errno != 0 ? errno : EIO;
   buffer_.clear();
+}
+
+int CloseStandardOutput(int status) {
+  Output& out = Out();
+  out.Flush();
+  int error = out.error();
+  errno = 0;
+  if (!std::cout.flush() && error == 0) error = errno != 0 ? errno : EIO;
+  if (error == 0 && std::ferror(stdout) != 0) error = EIO;  // a failure errno no longer tells
+  if (std::fclose(stdout) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+  if (error == 0) return status;
+  std::fprintf(stderr, "halvexfs: write error: %s\n", std::strerror(error));
+  return kExitFailure;
 }
 
 Output& Out() {

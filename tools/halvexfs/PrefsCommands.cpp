@@ -2,6 +2,7 @@
 // shared export folder, and the preference store that keeps them.
 #include <iostream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,12 +52,17 @@ Read ReadList(ExchangeModeType mode) {
   return read;
 }
 
+struct ShowOptions {
+  std::string mode = "exchange";
+};
+
 void AddShow(CLI::App& prefs, Tool& tool) {
-  static std::string mode = "exchange";
+  auto o = std::make_shared<ShowOptions>();
   CLI::App* show = prefs.add_subcommand("show", "The list of a mode and the export folder");
-  show->add_option("--mode", mode, "exchange (the default) or teamwork")
+  show->add_option("--mode", o->mode, "exchange (the default) or teamwork")
       ->check(CLI::IsMember({"exchange", "teamwork"}));
-  show->callback([&tool] {
+  show->callback([&tool, o] {
+    const std::string& mode = o->mode;
     if (!StoreOpens(tool, "prefs show")) return;
     const Read read = ReadList(kModes.at(mode));
     if (FAILED(read.result)) {
@@ -70,18 +76,23 @@ void AddShow(CLI::App& prefs, Tool& tool) {
   });
 }
 
+struct SaveOptions {
+  std::string mode, export_folder;
+  std::vector<std::string> entries;
+};
+
 void AddSave(CLI::App& prefs, Tool& tool) {
-  static std::string mode;
-  static std::string export_folder;
-  static std::vector<std::string> entries;
+  auto o = std::make_shared<SaveOptions>();
   CLI::App* save = prefs.add_subcommand(
       "save", "Save ENTRY... as the list of a mode, and DIR as the export folder of both");
-  save->add_option("--mode", mode, "exchange or teamwork")
+  save->add_option("--mode", o->mode, "exchange or teamwork")
       ->required()
       ->check(CLI::IsMember({"exchange", "teamwork"}));
-  save->add_option("--export", export_folder, "the export folder")->required();
-  save->add_option("ENTRY", entries, "the folders of the list, in order")->required();
-  save->callback([&tool] {
+  save->add_option("--export", o->export_folder, "the export folder")->required();
+  save->add_option("ENTRY", o->entries, "the folders of the list, in order")->required();
+  save->callback([&tool, o] {
+    const std::string &mode = o->mode, &export_folder = o->export_folder;
+    const std::vector<std::string>& entries = o->entries;
     if (!StoreOpens(tool, "prefs save")) return;
     XEBListValXEBUnicodeString list;
     for (const std::string& entry : entries) list.Append(Text(entry));
@@ -111,7 +122,9 @@ void AddWhere(CLI::App& prefs, Tool& tool) {
 
 void AddCheck(CLI::App& prefs, Tool& tool) {
   CLI::App* check = prefs.add_subcommand(
-      "check", "Open the store read-only and tell whether it is sound (exit 1: no store yet)");
+      "check",
+      "Open the store read-only and tell whether it is sound (exit 1: no store yet; exit 2: a "
+      "file of the store is damaged or in the way, which it names)");
   check->callback([&tool] {
     std::string finding;
     const HRESULT hr = XEBCheckPreferenceStore(finding);

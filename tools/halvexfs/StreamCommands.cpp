@@ -1,12 +1,14 @@
 // halvexfs stream: a text and integers packed into a bus message's buffer,
 // and a buffer read back value by value.
 #include <cctype>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "HalvexFileServices.h"
 #include "Tool.h"
 #include "platform/XEBBBMessage.h"
+#include "platform/XEBUtf8.h"
 
 namespace halvexfs {
 
@@ -53,22 +55,10 @@ bool FromHex(const std::string& hex, std::string& bytes) {
 // as hexadecimal.
 std::string ShowBytes(const char* bytes, int count) {
   const std::string text(bytes, static_cast<std::size_t>(count));
-  bool printable = true;
-  for (std::size_t i = 0; i < text.size() && printable;) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = lead < 0x80                   ? 1
-                         : lead >= 0xC2 && lead < 0xE0 ? 2
-                         : lead >= 0xE0 && lead < 0xF0 ? 3
-                         : lead >= 0xF0 && lead < 0xF5 ? 4
-                                                       : 0;
-    if (length == 0 || i + length > text.size() || (length == 1 && (lead < 0x20 || lead == 0x7F))) {
-      printable = false;
-      break;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) printable = false;
-    }
-    i += length;
+  bool printable = XEBIsUtf8(text.data(), text.size());
+  for (std::size_t i = 0; i < text.size() && printable; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    printable = c >= 0x20 && c != 0x7F;
   }
   return printable ? "\"" + text + "\"" : "hex " + ToHex(bytes, count);
 }
@@ -122,22 +112,28 @@ void PrintBuffer(Tool& tool, const std::string& command, const char* buffer, int
                          : "cannot read value " + std::to_string(index) + " of the buffer");
 }
 
+struct StreamOptions {
+  std::string text;
+  std::vector<int> values;
+  std::string decode_hex;
+};
+
 }  // namespace
 
 void AddStreamCommands(CLI::App& app, Tool& tool) {
-  static std::string text;
-  static std::vector<int> values;
-  static std::string decode_hex;
+  auto o = std::make_shared<StreamOptions>();
   CLI::App* stream = app.add_subcommand(
       "stream",
       "Pack TEXT and the integers into a bus message's buffer: the buffer as hex, then its "
       "values read back");
-  CLI::Option* text_option = stream->add_option("TEXT", text, "the text to stream");
-  stream->add_option("INT", values, "the integers streamed after the text, in order");
+  CLI::Option* text_option = stream->add_option("TEXT", o->text, "the text to stream");
+  stream->add_option("INT", o->values, "the integers streamed after the text, in order");
   CLI::Option* decode = stream->add_option(
-      "--decode", decode_hex, "read back a buffer received elsewhere, given as hex, instead");
+      "--decode", o->decode_hex, "read back a buffer received elsewhere, given as hex, instead");
   text_option->excludes(decode);
-  stream->callback([&tool, text_option, decode] {
+  stream->callback([&tool, o, text_option, decode] {
+    const std::string &text = o->text, &decode_hex = o->decode_hex;
+    const std::vector<int>& values = o->values;
     if (decode->count() > 0) {
       std::string bytes;
       if (!FromHex(decode_hex, bytes)) {

@@ -117,18 +117,27 @@ class Output {
     if (buffer_.size() >= kBlock) Flush();
   }
   void Flush();
+  // The errno of the first write to standard output that failed, else 0.
+  int error() const { return error_; }
 
  private:
   static constexpr std::size_t kBlock = 1 << 16;
   std::string buffer_;
+  int error_ = 0;
 };
 Output& Out();
+
+// Flushes and closes standard output when a command ends, as coreutils'
+// close_stdout does: a write that failed at any time (a full disk, a closed
+// pipe's reader gone) is told as "halvexfs: write error: <reason>" and makes
+// the status 2; otherwise status is returned as it is.
+int CloseStandardOutput(int status);
 
 // One table cell: text, or a number, truth or nothing that JSON keeps typed.
 struct Cell {
   enum class Kind { kText, kNumber, kTruth, kNone };
   Cell(std::string value) : text(std::move(value)) {}  // NOLINT: a text is a cell
-  Cell(const char* value) : text(value) {}              // NOLINT
+  Cell(const char* value) : text(value) {}             // NOLINT
   static Cell Number(long long value);
   static Cell Truth(bool value);  // yes / no
   static Cell None();             // -

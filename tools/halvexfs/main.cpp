@@ -135,16 +135,15 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
+    return halvexfs::CloseStandardOutput(app.exit(e));
   } catch (const CLI::CallForAllHelp& e) {
-    return app.exit(e);
+    return halvexfs::CloseStandardOutput(app.exit(e));
   } catch (const CLI::CallForVersion& e) {
-    return app.exit(e);
+    return halvexfs::CloseStandardOutput(app.exit(e));
   } catch (const CLI::ParseError& e) {
     halvexfs::Out().Flush();
     app.exit(e);
-    return halvexfs::kExitFailure;
+    return halvexfs::CloseStandardOutput(halvexfs::kExitFailure);
   }
-  halvexfs::Out().Flush();
-  return tool.exit_status;
+  return halvexfs::CloseStandardOutput(tool.exit_status);
 }

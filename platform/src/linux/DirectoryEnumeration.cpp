@@ -10,6 +10,7 @@
 
 #include "RealServices.h"
 #include "linux/PosixError.h"
+#include "linux/ScopedFd.h"
 
 namespace xeb {
 namespace {
@@ -28,14 +29,12 @@ struct Enumeration {
 }  // namespace
 
 HRESULT RealFileSystem::OpenDirectory(const char* path, XEBDirectory& dir) {
-  const int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return posix::LastError();
+  posix::ScopedFd fd(open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.valid()) return posix::LastError();
   auto* state = new (std::nothrow) Enumeration;
-  if (state == nullptr) {
-    close(fd);
-    return E_OUTOFMEMORY;
-  }
-  state->fd = fd;
+  if (state == nullptr) return E_OUTOFMEMORY;
+  // Closed by hand in CloseDirectory, which reports what close() says.
+  state->fd = fd.release();
   dir.impl = state;
   return S_OK;
 }

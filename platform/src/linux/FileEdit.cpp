@@ -22,7 +22,11 @@
 #include "NarrowPath.h"
 #include "RealServices.h"
 #include "linux/PosixError.h"
+<<<<<<< HEAD
 #include "platform/XEBFileEditSeam.h"
+=======
+#include "linux/ScopedFd.h"
+>>>>>>> main
 
 namespace xeb {
 namespace {
@@ -139,6 +143,7 @@ HRESULT WriteAll(int fd, const std::string& bytes) {
   return S_OK;
 }
 
+<<<<<<< HEAD
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
@@ -209,6 +214,16 @@ HRESULT RealFileEdit::FlushFile(NativeFile file, const XEBUnicodeString&) {
     if (errno != EINTR) return posix::LastError();
   }
   return S_OK;
+=======
+}  // namespace
+
+HRESULT ReadWholeFile(const XEBUnicodeString& path, std::string& bytes) {
+  std::string narrow;
+  if (!NarrowText(path, narrow)) return E_INVALIDARG;
+  const posix::ScopedFd file(open(narrow.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.valid()) return errno == ENOENT ? XEB_E_FILE_NOT_FOUND : posix::LastError();
+  return ReadAll(file.get(), bytes);
+>>>>>>> main
 }
 
 HRESULT RealFileEdit::ReplaceFile(const XEBUnicodeString& fresh, const XEBUnicodeString& target) {
@@ -225,6 +240,7 @@ HRESULT RealFileEdit::ReplaceFile(const XEBUnicodeString& fresh, const XEBUnicod
 HRESULT ReadWholeFile(const XEBUnicodeString& path, std::size_t limit, std::string& bytes,
                       std::string& why) {
   std::string narrow;
+<<<<<<< HEAD
   if (!NarrowText(path, narrow)) {
     why = "is not a path the system can be given";
     return E_INVALIDARG;
@@ -270,6 +286,30 @@ HRESULT EditFileLocked(const XEBUnicodeString& path, std::size_t limit,
   while (flock(lock.fd, LOCK_EX) != 0) {
     if (errno != EINTR) {
       why = "cannot be locked";
+=======
+  if (!NarrowText(path, narrow)) return E_INVALIDARG;
+  const posix::ScopedFd lock(open((narrow + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+  if (!lock.valid()) return posix::LastError();
+  // flock locks belong to the open file description, so two threads of one
+  // process exclude each other as two processes do; the lock goes with the
+  // descriptor, also when the process dies.
+  while (flock(lock.get(), LOCK_EX) != 0) {
+    if (errno != EINTR) return posix::LastError();
+  }
+
+  std::string bytes;
+  mode_t mode = 0666;
+  bool existed = false;
+  {
+    const posix::ScopedFd current(open(narrow.c_str(), O_RDONLY | O_CLOEXEC));
+    if (current.valid()) {
+      struct stat record {};
+      if (fstat(current.get(), &record) == 0) mode = record.st_mode & 07777;
+      existed = true;
+      const HRESULT hr = ReadAll(current.get(), bytes);
+      if (FAILED(hr)) return hr;
+    } else if (errno != ENOENT) {
+>>>>>>> main
       return posix::LastError();
     }
   }
@@ -284,6 +324,7 @@ HRESULT EditFileLocked(const XEBUnicodeString& path, std::size_t limit,
   const HRESULT edited = edit(bytes);
   if (edited != S_OK) return edited;
 
+<<<<<<< HEAD
   Descriptor out;
   std::string fresh;
   hr = MakeNewFile(target, out, fresh, why);
@@ -305,6 +346,16 @@ HRESULT EditFileLocked(const XEBUnicodeString& path, std::size_t limit,
     hr = steps.ReplaceFile(XEBUnicodeString(fresh.c_str()), XEBUnicodeString(target.c_str()));
     if (FAILED(hr)) why = "cannot be replaced by its new file";
   }
+=======
+  const std::string fresh = narrow + ".new";
+  const posix::ScopedFd out(open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (!out.valid()) return posix::LastError();
+  HRESULT hr = WriteAll(out.get(), bytes);
+  // The new file keeps the old one's permissions (a shared file stays shared).
+  if (SUCCEEDED(hr) && existed && fchmod(out.get(), mode) != 0) hr = posix::LastError();
+  if (SUCCEEDED(hr) && fsync(out.get()) != 0) hr = posix::LastError();
+  if (SUCCEEDED(hr) && rename(fresh.c_str(), narrow.c_str()) != 0) hr = posix::LastError();
+>>>>>>> main
   if (FAILED(hr)) unlink(fresh.c_str());
   return hr;
 }

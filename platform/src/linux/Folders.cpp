@@ -27,6 +27,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -37,9 +38,12 @@
 #include "NarrowPath.h"
 #include "RealServices.h"
 #include "linux/PosixError.h"
+#include "linux/ScopedFd.h"
 
 namespace xeb {
 namespace {
+
+using posix::ScopedFd;
 
 // A folder to read; an anchor or a folder passed through needs only search
 // permission, so it is opened as a path.
@@ -48,31 +52,6 @@ constexpr int kPassFolderFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 constexpr int kAnchorFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;  // its own links followed
 
 HRESULT Busy() { return XEB_E_BUSY; }
-
-// A file descriptor closed when it goes out of scope.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  Fd& operator=(Fd&& other) noexcept {
-    if (this != &other) {
-      if (fd_ >= 0) close(fd_);
-      fd_ = other.fd_;
-      other.fd_ = -1;
-    }
-    return *this;
-  }
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
 
 // Which folder a handle holds, and on which mount.
 struct Identity {
@@ -107,10 +86,11 @@ bool IsLinkAt(int parent, const char* name) {
 // Opens the folder name beneath parent with flags, never following a link.
 // A link there is refused with ERROR_ACCESS_DENIED; other failures keep their
 // errno in *error.
-HRESULT OpenFolderAt(int parent, const char* name, int flags, Fd& folder, int* error = nullptr) {
+HRESULT OpenFolderAt(int parent, const char* name, int flags, ScopedFd& folder,
+                     int* error = nullptr) {
   const int fd = openat(parent, name, flags);
   if (fd >= 0) {
-    folder = Fd(fd);
+    folder = ScopedFd(fd);
     return S_OK;
   }
   const int saved = errno;
@@ -122,11 +102,11 @@ HRESULT OpenFolderAt(int parent, const char* name, int flags, Fd& folder, int* e
 // Opens anchor/parts[0]/.../parts[count-1] as a path handle, resolved beneath
 // anchor without following a link or entering another mount.
 HRESULT OpenBeneath(int anchor, const Identity& anchor_id, const std::vector<std::string>& parts,
-                    std::size_t count, Fd& out) {
+                    std::size_t count, ScopedFd& out) {
   if (count == 0) {
     const int fd = fcntl(anchor, F_DUPFD_CLOEXEC, 0);
     if (fd < 0) return posix::LastError();
-    out = Fd(fd);
+    out = ScopedFd(fd);
     return S_OK;
   }
   std::string relative;
@@ -139,7 +119,7 @@ HRESULT OpenBeneath(int anchor, const Identity& anchor_id, const std::vector<std
   how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_XDEV | RESOLVE_NO_MAGICLINKS;
   const long fd = syscall(SYS_openat2, anchor, relative.c_str(), &how, sizeof how);
   if (fd >= 0) {
-    out = Fd(static_cast<int>(fd));
+    out = ScopedFd(static_cast<int>(fd));
     return S_OK;
   }
   if (errno == ELOOP) return XEB_E_ACCESS_DENIED;
@@ -147,10 +127,10 @@ HRESULT OpenBeneath(int anchor, const Identity& anchor_id, const std::vector<std
   if (errno != ENOSYS) return posix::LastError();
 
   // No openat2: one component at a time.
-  Fd current(fcntl(anchor, F_DUPFD_CLOEXEC, 0));
+  ScopedFd current(fcntl(anchor, F_DUPFD_CLOEXEC, 0));
   if (!current.valid()) return posix::LastError();
   for (std::size_t i = 0; i < count; ++i) {
-    Fd next;
+    ScopedFd next;
     const HRESULT hr = OpenFolderAt(current.get(), parts[i].c_str(), kPassFolderFlags, next);
     if (FAILED(hr)) return hr;
     Identity id;
@@ -178,7 +158,7 @@ class TreeRemoval {
   TreeRemoval(int parent, const Identity& tree_mount) : parent_(parent), mount_(tree_mount) {}
 
   HRESULT Run(const std::string& name) {
-    Fd top;
+    ScopedFd top;
     HRESULT hr = OpenFolderAt(parent_, name.c_str(), kReadFolderFlags, top);
     if (FAILED(hr)) return hr;
     if (!Enter(std::move(top), name, 0)) return first_;
@@ -208,7 +188,7 @@ class TreeRemoval {
   // Makes folder (just opened, readable) the current one: checks its mount,
   // unlinks what is not a folder and lists its sub-folders. False when it is
   // not entered.
-  bool Enter(Fd folder, const std::string& name, int passes) {
+  bool Enter(ScopedFd folder, const std::string& name, int passes) {
     Identity id;
     if (!Identify(folder.get(), id)) {
       Keep(posix::LastError());
@@ -227,11 +207,15 @@ class TreeRemoval {
   void ReadContent() {
     Level& level = levels_.back();
     const int fd = current_.get();
-    DIR* dir = fdopendir(fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    // The stream takes a copy of the descriptor, which stays ours until
+    // fdopendir has taken it.
+    ScopedFd copy(fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    DIR* dir = copy.valid() ? fdopendir(copy.get()) : nullptr;
     if (dir == nullptr) {
       Keep(posix::LastError());
       return;
     }
+    copy.release();
     for (;;) {
       errno = 0;
       const dirent* entry = readdir(dir);
@@ -270,7 +254,7 @@ class TreeRemoval {
 
   void Descend(const std::string& sub) {
     const int fd = current_.get();
-    Fd child;
+    ScopedFd child;
     int error = 0;
     const HRESULT hr = OpenFolderAt(fd, sub.c_str(), kReadFolderFlags, child, &error);
     if (SUCCEEDED(hr)) {
@@ -295,15 +279,15 @@ class TreeRemoval {
   bool Ascend() {
     Level done = std::move(levels_.back());
     levels_.pop_back();
-    Fd above;
+    ScopedFd above;
     if (levels_.empty()) {
-      above = Fd(fcntl(parent_, F_DUPFD_CLOEXEC, 0));
+      above = ScopedFd(fcntl(parent_, F_DUPFD_CLOEXEC, 0));
       if (!above.valid()) {
         Note(posix::LastError());
         return false;
       }
     } else {
-      above = Fd(openat(current_.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+      above = ScopedFd(openat(current_.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
       Identity id;
       if (!above.valid() || !Identify(above.get(), id) || !id.SameFolder(levels_.back().id)) {
         // Moved while it was emptied: whatever holds it now is no part of
@@ -320,7 +304,7 @@ class TreeRemoval {
     }
     if (unlinkat(fd, done.name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) return true;
     if (errno == ENOTEMPTY && done.passes < 3) {
-      Fd again;
+      ScopedFd again;
       const HRESULT hr = OpenFolderAt(fd, done.name.c_str(), kReadFolderFlags, again);
       if (FAILED(hr)) {
         Keep(hr);
@@ -335,7 +319,7 @@ class TreeRemoval {
 
   const int parent_;
   const Identity mount_;
-  Fd current_;
+  ScopedFd current_;
   std::vector<Level> levels_;
   HRESULT first_ = S_OK;
 };
@@ -345,6 +329,161 @@ HRESULT RemoveTreeAt(int parent, const std::string& name) {
   if (!Identify(parent, parent_id)) return posix::LastError();
   return TreeRemoval(parent, parent_id).Run(name);
 }
+
+// Walks one tree for XEBWalkDirectoryTree, as TreeRemoval does: one folder
+// open at a time, its sub-folders' names on the heap, back up through "..".
+class TreeWalk {
+ public:
+  TreeWalk(int flags, XEBTreeVisitor& visitor) : flags_(flags), visitor_(visitor) {}
+
+  HRESULT Run(ScopedFd top) {
+    if (!Enter(std::move(top), 0)) return first_;
+    while (!levels_.empty() && !stopped_) {
+      Level& level = levels_.back();
+      if (level.folders.empty()) {
+        if (!Ascend()) break;
+        continue;
+      }
+      path_.resize(level.prefix);
+      path_ += level.folders.back();
+      level.folders.pop_back();
+      ScopedFd child;
+      int error = 0;
+      const HRESULT hr = OpenFolderAt(current_.get(), path_.c_str() + levels_.back().prefix,
+                                      kReadFolderFlags, child, &error);
+      if (SUCCEEDED(hr)) {
+        path_ += '/';
+        Enter(std::move(child), path_.size());
+      } else if (error != ENOENT && error != ENOTDIR && error != ELOOP) {
+        // Gone since it was listed, or a file or link put in its place:
+        // nothing to enter. Anything else is a gap the caller must hear of.
+        Tell(hr);
+      }
+    }
+    return stopped_ ? S_FALSE : first_;
+  }
+
+ private:
+  struct Level {
+    Identity id;
+    std::size_t prefix = 0;            // bytes of path_ up to and with its '/'
+    std::vector<std::string> folders;  // sub-folders still to enter, the next last
+  };
+
+  // Tells the failure of the folder that path_ names (a '/' at its end
+  // dropped).
+  void Tell(HRESULT hr) {
+    if (SUCCEEDED(first_)) first_ = hr;
+    if (!path_.empty() && path_.back() == '/') path_.pop_back();
+    visitor_.Unlisted(path_.c_str(), hr);
+  }
+
+  // Lists folder, whose path ends at prefix; false when it is not entered.
+  bool Enter(ScopedFd folder, std::size_t prefix) {
+    Level level;
+    level.prefix = prefix;
+    if (!Identify(folder.get(), level.id)) {
+      Tell(posix::LastError());
+      return false;
+    }
+    ScopedFd copy(fcntl(folder.get(), F_DUPFD_CLOEXEC, 0));
+    DIR* dir = copy.valid() ? fdopendir(copy.get()) : nullptr;
+    if (dir == nullptr) {
+      Tell(posix::LastError());
+      return false;
+    }
+    copy.release();  // closedir closes it
+    const int fd = dirfd(dir);
+    XEBTreeEntry entry;
+    for (;;) {
+      errno = 0;
+      const dirent* found = readdir(dir);
+      if (found == nullptr) {
+        if (errno != 0) {
+          path_.resize(prefix);
+          Tell(posix::LastError());
+        }
+        break;
+      }
+      if (IsDotOrDotDot(found->d_name)) continue;
+      path_.resize(prefix);
+      path_ += found->d_name;
+      entry.type = TypeOf(found->d_type);
+      entry.has_status = false;
+      if (entry.type == 0 || (flags_ & XEB_WALK_STATUS) != 0) {
+        if (fstatat(fd, found->d_name, &entry.status, AT_SYMLINK_NOFOLLOW) == 0) {
+          entry.has_status = true;
+          entry.type = TypeOfMode(entry.status.st_mode);
+        } else if (errno == ENOENT) {
+          continue;  // gone since the read
+        } else if (entry.type == 0) {
+          entry.type = XEB_ENTRY_OTHER;
+        }
+      }
+      entry.path = path_.c_str();
+      entry.length = path_.size();
+      entry.name_offset = prefix;
+      if (!visitor_.Entry(entry)) {
+        stopped_ = true;
+        break;
+      }
+      if (entry.type == XEB_ENTRY_FOLDER && (flags_ & XEB_WALK_RECURSIVE) != 0) {
+        level.folders.emplace_back(found->d_name);
+      }
+    }
+    closedir(dir);
+    std::reverse(level.folders.begin(), level.folders.end());
+    current_ = std::move(folder);
+    levels_.push_back(std::move(level));
+    return true;
+  }
+
+  // Back to the folder above, checked to be the one the walk came from.
+  bool Ascend() {
+    levels_.pop_back();
+    if (levels_.empty()) return false;
+    ScopedFd above(openat(current_.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    Identity id;
+    if (!above.valid() || !Identify(above.get(), id) || !id.SameFolder(levels_.back().id)) {
+      // Moved while it was listed: what holds it now is no part of the tree.
+      path_.resize(levels_.back().prefix);
+      Tell(XEB_E_PATH_NOT_FOUND);
+      return false;
+    }
+    current_ = std::move(above);
+    return true;
+  }
+
+  static int TypeOf(unsigned char d_type) {
+    switch (d_type) {
+      case DT_REG:
+        return XEB_ENTRY_FILE;
+      case DT_DIR:
+        return XEB_ENTRY_FOLDER;
+      case DT_LNK:
+        return XEB_ENTRY_LINK;
+      case DT_UNKNOWN:
+        return 0;
+      default:
+        return XEB_ENTRY_OTHER;
+    }
+  }
+
+  static int TypeOfMode(mode_t mode) {
+    if (S_ISREG(mode)) return XEB_ENTRY_FILE;
+    if (S_ISDIR(mode)) return XEB_ENTRY_FOLDER;
+    if (S_ISLNK(mode)) return XEB_ENTRY_LINK;
+    return XEB_ENTRY_OTHER;
+  }
+
+  const int flags_;
+  XEBTreeVisitor& visitor_;
+  ScopedFd current_;
+  std::string path_;
+  std::vector<Level> levels_;
+  HRESULT first_ = S_OK;
+  bool stopped_ = false;
+};
 
 // A narrow path cut into its parent folder and last component, trailing
 // slashes dropped. The last component is empty for "" and "/".
@@ -385,7 +524,7 @@ bool IsRootOrHome(const Identity& folder) {
 // What base and relative lead to: the anchor opened and the components of
 // relative. E_INVALIDARG for a NUL or a bad component.
 struct Beneath {
-  Fd anchor;
+  ScopedFd anchor;
   Identity anchor_id;
   std::vector<std::string> parts;
 };
@@ -395,7 +534,7 @@ HRESULT OpenAnchor(const XEBUnicodeString& base, const XEBUnicodeString& relativ
   const NarrowPath relative_path(relative);
   if (!base_path.ok() || !relative_path.ok()) return E_INVALIDARG;
   if (!SplitComponents(std::string_view(relative_path.c_str()), out.parts)) return E_INVALIDARG;
-  out.anchor = Fd(open(base_path.c_str(), kAnchorFlags));
+  out.anchor = ScopedFd(open(base_path.c_str(), kAnchorFlags));
   if (!out.anchor.valid()) return posix::LastError();
   if (!Identify(out.anchor.get(), out.anchor_id)) return posix::LastError();
   return S_OK;
@@ -416,7 +555,7 @@ HRESULT RealFileSystem::MakeDirectoryBeneath(const XEBUnicodeString& base,
   Beneath at;
   HRESULT hr = OpenAnchor(base, relative, at);
   if (FAILED(hr)) return hr;
-  Fd parent;
+  ScopedFd parent;
   hr = OpenBeneath(at.anchor.get(), at.anchor_id, at.parts, at.parts.size() - 1, parent);
   if (FAILED(hr)) return hr;
   if (mkdirat(parent.get(), at.parts.back().c_str(), is_private != 0 ? 0700 : 0777) != 0) {
@@ -432,7 +571,7 @@ HRESULT RealFileSystem::RemoveDirectoryR(const XEBUnicodeString& path) {
   // The root, the current folder or its parent cannot be removed as a whole:
   // refuse them before anything inside is touched.
   if (IsBadComponent(std::string_view(tail.last))) return E_INVALIDARG;
-  const Fd parent(open(tail.parent.c_str(), kAnchorFlags));
+  const ScopedFd parent(open(tail.parent.c_str(), kAnchorFlags));
   if (!parent.valid()) return posix::LastError();
   return RemoveTreeAt(parent.get(), tail.last);
 }
@@ -443,10 +582,21 @@ HRESULT RealFileSystem::RemoveDirectoryBeneath(const XEBUnicodeString& base,
   HRESULT hr = OpenAnchor(base, relative, at);
   if (FAILED(hr)) return hr;
   if (IsRootOrHome(at.anchor_id)) return XEB_E_ACCESS_DENIED;
-  Fd parent;
+  ScopedFd parent;
   hr = OpenBeneath(at.anchor.get(), at.anchor_id, at.parts, at.parts.size() - 1, parent);
   if (FAILED(hr)) return hr;
   return RemoveTreeAt(parent.get(), at.parts.back());
+}
+
+HRESULT RealFileSystem::WalkDirectoryTree(const XEBUnicodeString& top, int flags,
+                                          XEBTreeVisitor& visitor) {
+  const NarrowPath narrow(top);
+  if (!narrow.ok()) return E_INVALIDARG;
+  if (narrow.c_str()[0] == '\0') return XEB_E_PATH_NOT_FOUND;
+  // top's own spelling is followed, as ls follows a link named on its line.
+  ScopedFd folder(open(narrow.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+  if (!folder.valid()) return posix::LastError();
+  return TreeWalk(flags, visitor).Run(std::move(folder));
 }
 
 bool RealFileSystem::IsRootOrHomeFolder(const XEBUnicodeString& folder) {

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "linux/ScopedFd.h"
+
 namespace xeb::store {
 namespace {
 
@@ -20,10 +22,8 @@ void SyncParent(const std::string& path) {
   const std::string parent = slash == std::string::npos ? "."
                              : slash == 0               ? "/"
                                                         : path.substr(0, slash);
-  const int fd = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
+  const posix::ScopedFd folder(open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.valid()) fsync(folder.get());
 }
 
 }  // namespace
@@ -51,14 +51,14 @@ FileFacts Inspect(const std::string& path, std::size_t head_size) {
     facts.kind = FileKind::kOther;
     return facts;
   }
-  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const posix::ScopedFd file(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  const int fd = file.get();
   if (fd < 0) {
     facts.error = ErrorText(errno);
     return facts;
   }
   if (fstat(fd, &record) != 0 || !S_ISREG(record.st_mode)) {
     facts.error = "changed while it was looked at";
-    close(fd);
     return facts;
   }
   facts.size = static_cast<std::uint64_t>(record.st_size);
@@ -69,13 +69,11 @@ FileFacts Inspect(const std::string& path, std::size_t head_size) {
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       facts.error = ErrorText(errno);
-      close(fd);
       return facts;
     }
     if (got == 0) break;
     done += static_cast<std::size_t>(got);
   }
-  close(fd);
   facts.head.resize(done);
   facts.kind = FileKind::kRegular;
   return facts;

@@ -12,14 +12,16 @@
 #include <string>
 
 #include "RealServices.h"
+#include "linux/ScopedFd.h"
 
 namespace xeb {
 namespace {
 
 // Fills bytes from /dev/urandom, for kernels without getrandom(2).
 bool ReadUrandom(std::uint8_t* bytes, std::size_t count) {
-  const int fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  const posix::ScopedFd random(open("/dev/urandom", O_RDONLY | O_CLOEXEC));
+  if (!random.valid()) return false;
+  const int fd = random.get();
   std::size_t done = 0;
   while (done < count) {
     const ssize_t got = read(fd, bytes + done, count - done);
@@ -27,7 +29,6 @@ bool ReadUrandom(std::uint8_t* bytes, std::size_t count) {
     if (got <= 0) break;
     done += static_cast<std::size_t>(got);
   }
-  close(fd);
   return done == count;
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "PathRules.h"
 #include "RealServices.h"
 #include "windows/WidePath.h"
 #include "windows/WinSupport.h"
@@ -31,7 +32,7 @@ HRESULT RealFileSystem::OpenDirectory(const char* path, XEBDirectory& dir) {
   std::wstring wide(folder.view());
   // "C:" is the current folder of drive C, listed as "C:*".
   const bool drive_relative = wide.size() == 2 && wide[1] == L':';
-  if (!win::IsSeparator(wide.back()) && !drive_relative) wide += L'\\';
+  if (!IsNativeSeparator(wide.back()) && !drive_relative) wide += L'\\';
   wide += L'*';
   auto enumeration = std::make_unique<Enumeration>();
   enumeration->search = FindFirstFileW(win::WidePath(wide).c_str(), &enumeration->pending);

@@ -13,14 +13,19 @@
 
 #include <string>
 
+<<<<<<< HEAD
 #include "RealServices.h"
 #include "platform/XEBFileEditSeam.h"
+=======
+#include "windows/ScopedHandle.h"
+>>>>>>> main
 #include "windows/WidePath.h"
 #include "windows/WinSupport.h"
 
 namespace xeb {
 namespace {
 
+<<<<<<< HEAD
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // Closes a handle when it goes out of scope.
@@ -36,6 +41,20 @@ struct Handle {
     handle = INVALID_HANDLE_VALUE;
   }
 };
+=======
+HRESULT ReadAll(HANDLE file, std::string& bytes) {
+  std::string read_so_far;
+  char buffer[8192];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr)) return win::LastError();
+    if (got == 0) break;
+    read_so_far.append(buffer, got);
+  }
+  bytes = std::move(read_so_far);
+  return S_OK;
+}
+>>>>>>> main
 
 bool Missing(DWORD error) { return error == ERROR_FILE_NOT_FOUND; }
 
@@ -47,6 +66,7 @@ bool WideText(const XEBUnicodeString& path, std::wstring& wide) {
   return true;
 }
 
+<<<<<<< HEAD
 std::string TooLarge(std::size_t limit) {
   return "is larger than " + std::to_string(limit) + " bytes, more than such a file ever holds";
 }
@@ -102,19 +122,64 @@ HRESULT OpenAndRead(const std::wstring& path, DWORD flags, std::size_t limit, st
     DWORD got = 0;
     if (!ReadFile(file.handle, buffer, sizeof buffer, &got, nullptr)) {
       why = "cannot be read";
+=======
+}  // namespace
+
+HRESULT ReadWholeFile(const XEBUnicodeString& path, std::string& bytes) {
+  std::wstring wide;
+  if (!WideText(path, wide)) return E_INVALIDARG;
+  const win::ScopedHandle file(CreateFileW(wide.c_str(), GENERIC_READ,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) {
+    const DWORD error = GetLastError();
+    return Missing(error) ? XEB_E_FILE_NOT_FOUND : win::ResultFromWin32(error);
+  }
+  return ReadAll(file.get(), bytes);
+}
+
+HRESULT EditFileLocked(const XEBUnicodeString& path,
+                       const std::function<HRESULT(std::string& bytes)>& edit) {
+  std::wstring wide;
+  if (!WideText(path, wide)) return E_INVALIDARG;
+  const win::ScopedHandle lock(CreateFileW((wide + L".lock").c_str(), GENERIC_READ | GENERIC_WRITE,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                           nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!lock.valid()) return win::LastError();
+  OVERLAPPED whole{};
+  if (!LockFileEx(lock.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &whole)) return win::LastError();
+
+  std::string bytes;
+  {
+    const win::ScopedHandle current(CreateFileW(
+        wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (current.valid()) {
+      const HRESULT hr = ReadAll(current.get(), bytes);
+      if (FAILED(hr)) return hr;
+    } else if (!Missing(GetLastError())) {
+>>>>>>> main
       return win::LastError();
     }
     if (got == 0) break;
     read_so_far.append(buffer, got);
   }
+<<<<<<< HEAD
   if (read_so_far.size() > limit) {
     why = TooLarge(limit);
     return XEB_E_FILE_TOO_LARGE;
+=======
+  const HRESULT edited = edit(bytes);
+  if (edited != S_OK) {
+    UnlockFileEx(lock.get(), 0, 1, 0, &whole);
+    return edited;
+>>>>>>> main
   }
   bytes = std::move(read_so_far);
   return S_OK;
 }
 
+<<<<<<< HEAD
 std::wstring FolderOf(const std::wstring& path) {
   const std::size_t slash = path.find_last_of(L"\\/");
   if (slash == std::wstring::npos) return L".";
@@ -137,6 +202,23 @@ HRESULT EditTarget(const std::wstring& path, std::wstring& target, std::string& 
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
     target = path;
     return S_OK;
+=======
+  const std::wstring fresh = wide + L".new";
+  HRESULT hr = S_OK;
+  {
+    const win::ScopedHandle out(CreateFileW(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!out.valid()) return win::LastError();
+    std::size_t done = 0;
+    while (SUCCEEDED(hr) && done < bytes.size()) {
+      DWORD put = 0;
+      const std::size_t left = bytes.size() - done;
+      const auto chunk = static_cast<DWORD>(left < (1u << 20) ? left : (1u << 20));
+      if (!WriteFile(out.get(), bytes.data() + done, chunk, &put, nullptr)) hr = win::LastError();
+      done += put;
+    }
+    if (SUCCEEDED(hr) && !FlushFileBuffers(out.get())) hr = win::LastError();
+>>>>>>> main
   }
   Handle named(CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
@@ -307,6 +389,10 @@ HRESULT EditFileLocked(const XEBUnicodeString& path, std::size_t limit,
     if (FAILED(hr)) why = "cannot be replaced by its new file";
   }
   if (FAILED(hr)) DeleteFileW(fresh.c_str());
+<<<<<<< HEAD
+=======
+  UnlockFileEx(lock.get(), 0, 1, 0, &whole);
+>>>>>>> main
   return hr;
 }
 

@@ -21,7 +21,9 @@
 #include <string>
 #include <string_view>
 
+#include "PathRules.h"
 #include "RealServices.h"
+#include "windows/ScopedHandle.h"
 #include "windows/WidePath.h"
 #include "windows/WinSupport.h"
 
@@ -87,15 +89,12 @@ HRESULT QueryEntry(const win::WidePath& path, bool follow, Entry& entry) {
     entry.link = IsReparseTagNameSurrogate(found.dwReserved0);
     return S_OK;
   }
-  const HANDLE target = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (target == INVALID_HANDLE_VALUE) return StatusFailure(GetLastError());
+  const win::ScopedHandle target(CreateFileW(
+      path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!target.valid()) return StatusFailure(GetLastError());
   BY_HANDLE_FILE_INFORMATION info{};
-  const BOOL described = GetFileInformationByHandle(target, &info);
-  const DWORD error = GetLastError();
-  CloseHandle(target);
-  if (!described) return StatusFailure(error);
+  if (!GetFileInformationByHandle(target.get(), &info)) return StatusFailure(GetLastError());
   entry.attributes = info.dwFileAttributes;
   entry.created = info.ftCreationTime;
   entry.accessed = info.ftLastAccessTime;
@@ -236,20 +235,16 @@ HRESULT RealFileSystem::MayCreateIn(const XEBUnicodeString& path) {
   // the access lists decide the rest: only a trial creation tells. The trial
   // file is deleted by the system when its handle closes.
   std::wstring folder(wide.view());
-  if (!win::IsSeparator(folder.back())) folder.push_back(L'\\');
+  if (!IsNativeSeparator(folder.back())) folder.push_back(L'\\');
   static std::atomic<unsigned> trial{0};
   for (int attempt = 0; attempt < 16; ++attempt) {
     const win::WidePath probe(folder + L".hfs-create-trial-" +
                               std::to_wstring(GetCurrentProcessId()) + L"-" +
                               std::to_wstring(trial.fetch_add(1)));
-    HANDLE handle = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN |
-                                    FILE_FLAG_DELETE_ON_CLOSE,
-                                nullptr);
-    if (handle != INVALID_HANDLE_VALUE) {
-      CloseHandle(handle);
-      return S_OK;
-    }
+    const win::ScopedHandle handle(CreateFileW(
+        probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    if (handle.valid()) return S_OK;
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
       return win::ResultFromWin32(error);

@@ -14,46 +14,25 @@
 #include <string_view>
 #include <vector>
 
+#include "PathRules.h"
 #include "RealServices.h"
+#include "windows/ScopedHandle.h"
 #include "windows/WidePath.h"
 #include "windows/WinSupport.h"
 
 namespace xeb {
 namespace {
 
-// A handle closed when it goes out of scope.
-class Handle {
- public:
-  Handle() = default;
-  explicit Handle(HANDLE h) : h_(h) {}
-  ~Handle() {
-    if (valid()) CloseHandle(h_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  Handle(Handle&& other) noexcept : h_(other.h_) { other.h_ = INVALID_HANDLE_VALUE; }
-  Handle& operator=(Handle&& other) noexcept {
-    if (this != &other) {
-      if (valid()) CloseHandle(h_);
-      h_ = other.h_;
-      other.h_ = INVALID_HANDLE_VALUE;
-    }
-    return *this;
-  }
-  bool valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
-  HANDLE get() const { return h_; }
-
- private:
-  HANDLE h_ = INVALID_HANDLE_VALUE;
-};
+using win::ScopedHandle;
 
 // Opens the folder at path itself, never what a link there points to. A
 // reparse point is refused with ERROR_ACCESS_DENIED, something that is not a
 // folder with ERROR_DIRECTORY.
-HRESULT OpenFolder(const std::wstring& path, Handle& folder) {
-  Handle h(CreateFileW(win::WidePath(path).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
-                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+HRESULT OpenFolder(const std::wstring& path, ScopedHandle& folder) {
+  ScopedHandle h(CreateFileW(win::WidePath(path).c_str(),
+                             FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!h.valid()) return win::LastError();
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(h.get(), &info)) return win::LastError();
@@ -69,10 +48,10 @@ HRESULT OpenFolder(const std::wstring& path, Handle& folder) {
 // itself, through a handle that does not follow it).
 HRESULT ClearReadOnly(const std::wstring& path, DWORD attributes) {
   if ((attributes & FILE_ATTRIBUTE_READONLY) == 0) return S_OK;
-  Handle h(CreateFileW(win::WidePath(path).c_str(), FILE_WRITE_ATTRIBUTES,
-                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                       nullptr));
+  ScopedHandle h(CreateFileW(win::WidePath(path).c_str(), FILE_WRITE_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!h.valid()) return win::LastError();
   FILE_BASIC_INFO basic{};  // zero times: left as they are
   basic.FileAttributes = attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
@@ -142,7 +121,7 @@ HRESULT RemoveTree(const std::wstring& path) {
     return win::LastError();
   }
   {
-    Handle held;
+    ScopedHandle held;
     HRESULT hr = OpenFolder(path, held);
     if (FAILED(hr)) return hr;
     hr = RemoveContents(path);
@@ -163,10 +142,11 @@ bool SameFile(HANDLE a, HANDLE b) {
 }
 
 // Opens the folder at path for search, following links in its spelling.
-Handle OpenAnchor(const std::wstring& path) {
-  return Handle(CreateFileW(win::WidePath(path).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+ScopedHandle OpenAnchor(const std::wstring& path) {
+  return ScopedHandle(CreateFileW(win::WidePath(path).c_str(),
+                                  FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
 }
 
 bool IsRootOrHome(const std::wstring& path, HANDLE folder) {
@@ -174,12 +154,12 @@ bool IsRootOrHome(const std::wstring& path, HANDLE folder) {
   if (GetVolumePathNameW(win::WidePath(path).c_str(), volume.data(),
                          static_cast<DWORD>(volume.size()))) {
     volume.resize(wcslen(volume.c_str()));
-    const Handle root = OpenAnchor(volume);
+    const ScopedHandle root = OpenAnchor(volume);
     if (root.valid() && SameFile(root.get(), folder)) return true;
   }
-  const wchar_t* home = _wgetenv(L"USERPROFILE");
-  if (home == nullptr || home[0] == L'\0') return false;
-  const Handle profile = OpenAnchor(home);
+  std::wstring home;
+  if (!win::ReadVariable(L"USERPROFILE", home) || home.empty()) return false;
+  const ScopedHandle profile = OpenAnchor(home);
   return profile.valid() && SameFile(profile.get(), folder);
 }
 
@@ -188,7 +168,7 @@ bool IsRootOrHome(const std::wstring& path, HANDLE folder) {
 // delete sharing, so none can be renamed away) as long as held lives. path
 // ends as base\relative.
 HRESULT WalkBeneath(const XEBUnicodeString& base, const XEBUnicodeString& relative,
-                    std::vector<Handle>& held, std::wstring& path, bool refuse_root_or_home) {
+                    std::vector<ScopedHandle>& held, std::wstring& path, bool refuse_root_or_home) {
   const win::WidePath base_path(base, win::TrailingSeparators::kDrop);
   const win::WidePath relative_path(relative);
   if (!base_path.ok() || !relative_path.ok()) return E_INVALIDARG;
@@ -201,7 +181,7 @@ HRESULT WalkBeneath(const XEBUnicodeString& base, const XEBUnicodeString& relati
   if (!held[0].valid()) return win::LastError();
   if (refuse_root_or_home && IsRootOrHome(path, held[0].get())) return XEB_E_ACCESS_DENIED;
   for (std::size_t i = 0; i < components.size(); ++i) {
-    if (!win::IsSeparator(path.back())) path += L'\\';
+    if (!IsNativeSeparator(path.back())) path += L'\\';
     path += components[i];
     if (i + 1 == components.size()) break;
     held.emplace_back();
@@ -211,6 +191,38 @@ HRESULT WalkBeneath(const XEBUnicodeString& base, const XEBUnicodeString& relati
   return S_OK;
 }
 
+// Whether Windows would make a folder of another name than name, or none:
+// it drops a final space or dot (so "x " and "x." make "x"), and a name whose
+// base (up to the first dot, spaces before it dropped) is a device name
+// names the device whatever follows ("nul.txt", "Con", "com1.tar.gz").
+bool IsNameWindowsRewrites(std::wstring_view name) {
+  if (name.empty() || name == L"." || name == L"..") return false;
+  if (name.back() == L' ' || name.back() == L'.') return true;
+  std::wstring_view base = name.substr(0, name.find(L'.'));
+  while (!base.empty() && base.back() == L' ') base.remove_suffix(1);
+  wchar_t upper[4] = {};
+  if (base.size() != 3 && base.size() != 4) return false;
+  for (std::size_t i = 0; i < base.size(); ++i) {
+    const wchar_t c = base[i];
+    upper[i] = c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c;
+  }
+  const std::wstring_view word(upper, 3);
+  if (base.size() == 3) return word == L"CON" || word == L"PRN" || word == L"AUX" || word == L"NUL";
+  // COM1 to COM9 and LPT1 to LPT9, also with the superscript digits 1, 2, 3.
+  const wchar_t digit = upper[3];
+  const bool port_digit = (digit >= L'1' && digit <= L'9') || digit == L'\u00B9' ||
+                          digit == L'\u00B2' || digit == L'\u00B3';
+  return port_digit && (word == L"COM" || word == L"LPT");
+}
+
+// The last component of path, separators at its end not counted.
+std::wstring_view LastComponent(std::wstring_view path) {
+  while (!path.empty() && IsNativeSeparator(path.back())) path.remove_suffix(1);
+  std::size_t start = path.size();
+  while (start > 0 && !IsNativeSeparator(path[start - 1]) && path[start - 1] != L':') --start;
+  return path.substr(start);
+}
+
 }  // namespace
 
 HRESULT RealFileSystem::MakeDirectory(const XEBUnicodeString& path, int /*is_private*/) {
@@ -218,6 +230,8 @@ HRESULT RealFileSystem::MakeDirectory(const XEBUnicodeString& path, int /*is_pri
   // folders (the temporary one among them) are already private to the user.
   const win::WidePath wide(path);
   if (!wide.ok()) return E_INVALIDARG;
+  // Refused, so that the path a caller hands on is the folder that exists.
+  if (IsNameWindowsRewrites(LastComponent(wide.view()))) return E_INVALIDARG;
   if (!CreateDirectoryW(wide.c_str(), nullptr)) return win::LastError();
   return S_OK;
 }
@@ -231,7 +245,7 @@ HRESULT RealFileSystem::RemoveDirectoryR(const XEBUnicodeString& path) {
 
 HRESULT RealFileSystem::RemoveDirectoryBeneath(const XEBUnicodeString& base,
                                                const XEBUnicodeString& relative) {
-  std::vector<Handle> held;
+  std::vector<ScopedHandle> held;
   std::wstring path;
   const HRESULT hr = WalkBeneath(base, relative, held, path, true);
   if (FAILED(hr)) return hr;
@@ -240,7 +254,15 @@ HRESULT RealFileSystem::RemoveDirectoryBeneath(const XEBUnicodeString& base,
 
 HRESULT RealFileSystem::MakeDirectoryBeneath(const XEBUnicodeString& base,
                                              const XEBUnicodeString& relative, int /*is_private*/) {
-  std::vector<Handle> held;
+  const win::WidePath relative_path(relative);
+  if (!relative_path.ok()) return E_INVALIDARG;
+  std::vector<std::wstring> components;
+  if (SplitComponents(relative_path.view(), components)) {
+    for (const std::wstring& component : components) {
+      if (IsNameWindowsRewrites(component)) return E_INVALIDARG;
+    }
+  }
+  std::vector<ScopedHandle> held;
   std::wstring path;
   const HRESULT hr = WalkBeneath(base, relative, held, path, false);
   if (FAILED(hr)) return hr;
@@ -252,7 +274,7 @@ bool RealFileSystem::IsRootOrHomeFolder(const XEBUnicodeString& folder) {
   const win::WidePath wide(folder);
   if (!wide.ok() || wide.view().empty()) return false;
   const std::wstring path(wide.view());
-  const Handle held = OpenAnchor(path);
+  const ScopedHandle held = OpenAnchor(path);
   return held.valid() && IsRootOrHome(path, held.get());
 }
 
@@ -290,7 +312,7 @@ bool ComparableForm(std::u16string_view path, std::u16string& form) {
   if (verbatim) {
     for (std::size_t start = 0; start <= wide.size();) {
       std::size_t end = start;
-      while (end < wide.size() && !win::IsSeparator(wide[end])) ++end;
+      while (end < wide.size() && !IsNativeSeparator(wide[end])) ++end;
       if (wide.compare(start, end - start, L"..") == 0) return false;
       start = end + 1;
     }

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include "ScopedHandle.h"
 #include "WidePath.h"
 #include "WinSupport.h"
 
@@ -54,17 +55,17 @@ FileFacts Inspect(const std::string& path, std::size_t head_size) {
     facts.kind = FileKind::kFolder;
     return facts;
   }
-  const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
+  const win::ScopedHandle opened(CreateFileW(
+      wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  const HANDLE file = opened.get();
+  if (!opened.valid()) {
     facts.error = ErrorText(GetLastError());
     return facts;
   }
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file, &size)) {
     facts.error = ErrorText(GetLastError());
-    CloseHandle(file);
     return facts;
   }
   facts.size = static_cast<std::uint64_t>(size.QuadPart);
@@ -72,10 +73,8 @@ FileFacts Inspect(const std::string& path, std::size_t head_size) {
   DWORD got = 0;
   if (!ReadFile(file, facts.head.data(), static_cast<DWORD>(head_size), &got, nullptr)) {
     facts.error = ErrorText(GetLastError());
-    CloseHandle(file);
     return facts;
   }
-  CloseHandle(file);
   facts.head.resize(got);
   facts.kind = FileKind::kRegular;
   return facts;

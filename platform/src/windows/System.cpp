@@ -18,8 +18,8 @@ namespace xeb {
 const char* RealEnvironment::GetEnv(const char* name) {
   std::wstring wide_name;
   if (!win::ToWide(std::string_view(name), wide_name)) return nullptr;
-  const wchar_t* value = _wgetenv(wide_name.c_str());
-  if (value == nullptr) return nullptr;
+  std::wstring value;
+  if (!win::ReadVariable(wide_name.c_str(), value)) return nullptr;
   // The narrow values live as long as the process; a value that changes gets
   // a new entry, so text handed out earlier stays valid.
   static std::mutex lock;

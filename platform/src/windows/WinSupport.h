@@ -32,6 +32,11 @@ std::string ToNarrow(std::wstring_view wide);
 // A new platform string holding wide text.
 XEBUnicodeString FromWide(std::wstring_view wide);
 
-inline bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+// The value of the environment variable name as the process's environment
+// holds it now (GetEnvironmentVariableW: a change made by
+// SetEnvironmentVariableW counts, where the C runtime's _wgetenv keeps the
+// copy it made at start-up). False when the variable is unset; value is then
+// left as it was.
+bool ReadVariable(const wchar_t* name, std::wstring& value);
 
 }  // namespace xeb::win
