@@ -22,11 +22,8 @@
 #include "NarrowPath.h"
 #include "RealServices.h"
 #include "linux/PosixError.h"
-<<<<<<< HEAD
-#include "platform/XEBFileEditSeam.h"
-=======
 #include "linux/ScopedFd.h"
->>>>>>> main
+#include "platform/XEBFileEditSeam.h"
 
 namespace xeb {
 namespace {
@@ -40,18 +37,6 @@ bool NarrowText(const XEBUnicodeString& path, std::string& narrow) {
   narrow = converted.c_str();
   return true;
 }
-
-// Closes a descriptor when it goes out of scope.
-struct Descriptor {
-  int fd = -1;
-  Descriptor() = default;
-  explicit Descriptor(int opened) : fd(opened) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd >= 0) close(fd);
-  }
-};
 
 // What a file of this type is, for a refusal; empty for a regular file.
 std::string NotRegular(mode_t mode) {
@@ -113,8 +98,8 @@ HRESULT ReadChecked(int fd, const struct stat& record, std::size_t limit, std::s
 // file and reads it. XEB_E_FILE_NOT_FOUND when nothing is there.
 HRESULT OpenAndRead(const std::string& path, int flags, std::size_t limit, std::string& bytes,
                     struct stat& record, std::string& why) {
-  Descriptor file(open(path.c_str(), flags));
-  if (file.fd < 0) {
+  const posix::ScopedFd file(open(path.c_str(), flags));
+  if (!file.valid()) {
     if (errno == ENOENT) return XEB_E_FILE_NOT_FOUND;
     if (errno == ELOOP && (flags & O_NOFOLLOW) != 0) {
       why = NotRegular(S_IFLNK);
@@ -123,13 +108,13 @@ HRESULT OpenAndRead(const std::string& path, int flags, std::size_t limit, std::
     why = "cannot be opened";
     return posix::LastError();
   }
-  if (fstat(file.fd, &record) != 0) {
+  if (fstat(file.get(), &record) != 0) {
     why = "cannot be looked at";
     return posix::LastError();
   }
   why = NotRegular(record.st_mode);
   if (!why.empty()) return XEB_E_NOT_REGULAR_FILE;
-  return ReadChecked(file.fd, record, limit, bytes, why);
+  return ReadChecked(file.get(), record, limit, bytes, why);
 }
 
 HRESULT WriteAll(int fd, const std::string& bytes) {
@@ -143,7 +128,6 @@ HRESULT WriteAll(int fd, const std::string& bytes) {
   return S_OK;
 }
 
-<<<<<<< HEAD
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
@@ -186,7 +170,7 @@ HRESULT EditTarget(const std::string& path, std::string& target, std::string& wh
 
 // Makes a new file beside target under a fresh name, as mkstemp does, but
 // with the usual permissions (the umask's), which fchmod then adjusts.
-HRESULT MakeNewFile(const std::string& target, Descriptor& out, std::string& fresh,
+HRESULT MakeNewFile(const std::string& target, posix::ScopedFd& out, std::string& fresh,
                     std::string& why) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string suffix;
@@ -195,8 +179,8 @@ HRESULT MakeNewFile(const std::string& target, Descriptor& out, std::string& fre
       return E_FAIL;
     }
     fresh = target + ".new-" + suffix;
-    out.fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (out.fd >= 0) return S_OK;
+    out.reset(open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (out.valid()) return S_OK;
     if (errno == EEXIST || errno == EINTR) continue;
     const int error = errno;
     why = CannotWriteFolder(error) ? FolderRefusal(FolderOf(target))
@@ -214,16 +198,6 @@ HRESULT RealFileEdit::FlushFile(NativeFile file, const XEBUnicodeString&) {
     if (errno != EINTR) return posix::LastError();
   }
   return S_OK;
-=======
-}  // namespace
-
-HRESULT ReadWholeFile(const XEBUnicodeString& path, std::string& bytes) {
-  std::string narrow;
-  if (!NarrowText(path, narrow)) return E_INVALIDARG;
-  const posix::ScopedFd file(open(narrow.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file.valid()) return errno == ENOENT ? XEB_E_FILE_NOT_FOUND : posix::LastError();
-  return ReadAll(file.get(), bytes);
->>>>>>> main
 }
 
 HRESULT RealFileEdit::ReplaceFile(const XEBUnicodeString& fresh, const XEBUnicodeString& target) {
@@ -232,15 +206,14 @@ HRESULT RealFileEdit::ReplaceFile(const XEBUnicodeString& fresh, const XEBUnicod
   if (rename(from.c_str(), to.c_str()) != 0) return posix::LastError();
   // The rename itself reaches the disk with the folder; a failure here
   // leaves the new file in place all the same, so it is not an error.
-  Descriptor folder(open(FolderOf(to).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.fd >= 0) fsync(folder.fd);
+  const posix::ScopedFd folder(open(FolderOf(to).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.valid()) fsync(folder.get());
   return S_OK;
 }
 
 HRESULT ReadWholeFile(const XEBUnicodeString& path, std::size_t limit, std::string& bytes,
                       std::string& why) {
   std::string narrow;
-<<<<<<< HEAD
   if (!NarrowText(path, narrow)) {
     why = "is not a path the system can be given";
     return E_INVALIDARG;
@@ -261,9 +234,9 @@ HRESULT EditFileLocked(const XEBUnicodeString& path, std::size_t limit,
   if (FAILED(hr)) return hr;
 
   const std::string lock_path = target + ".lock";
-  Descriptor lock(open(lock_path.c_str(),
-                       O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666));
-  if (lock.fd < 0) {
+  const posix::ScopedFd lock(open(
+      lock_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666));
+  if (!lock.valid()) {
     const int error = errno;
     if (error == ELOOP) {
       why = "cannot be locked: its lock '" + lock_path +
@@ -276,40 +249,16 @@ HRESULT EditFileLocked(const XEBUnicodeString& path, std::size_t limit,
     return ResultFromErrno(error);
   }
   struct stat lock_record {};
-  if (fstat(lock.fd, &lock_record) != 0 || !S_ISREG(lock_record.st_mode)) {
+  if (fstat(lock.get(), &lock_record) != 0 || !S_ISREG(lock_record.st_mode)) {
     why = "cannot be locked: its lock '" + lock_path + "' " + NotRegular(lock_record.st_mode);
     return XEB_E_NOT_REGULAR_FILE;
   }
   // flock locks belong to the open file description, so two threads of one
   // process exclude each other as two processes do; the lock goes with the
   // descriptor, also when the process dies.
-  while (flock(lock.fd, LOCK_EX) != 0) {
+  while (flock(lock.get(), LOCK_EX) != 0) {
     if (errno != EINTR) {
       why = "cannot be locked";
-=======
-  if (!NarrowText(path, narrow)) return E_INVALIDARG;
-  const posix::ScopedFd lock(open((narrow + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
-  if (!lock.valid()) return posix::LastError();
-  // flock locks belong to the open file description, so two threads of one
-  // process exclude each other as two processes do; the lock goes with the
-  // descriptor, also when the process dies.
-  while (flock(lock.get(), LOCK_EX) != 0) {
-    if (errno != EINTR) return posix::LastError();
-  }
-
-  std::string bytes;
-  mode_t mode = 0666;
-  bool existed = false;
-  {
-    const posix::ScopedFd current(open(narrow.c_str(), O_RDONLY | O_CLOEXEC));
-    if (current.valid()) {
-      struct stat record {};
-      if (fstat(current.get(), &record) == 0) mode = record.st_mode & 07777;
-      existed = true;
-      const HRESULT hr = ReadAll(current.get(), bytes);
-      if (FAILED(hr)) return hr;
-    } else if (errno != ENOENT) {
->>>>>>> main
       return posix::LastError();
     }
   }
@@ -324,38 +273,27 @@ HRESULT EditFileLocked(const XEBUnicodeString& path, std::size_t limit,
   const HRESULT edited = edit(bytes);
   if (edited != S_OK) return edited;
 
-<<<<<<< HEAD
-  Descriptor out;
+  posix::ScopedFd out;
   std::string fresh;
   hr = MakeNewFile(target, out, fresh, why);
   if (FAILED(hr)) return hr;
-  hr = WriteAll(out.fd, bytes);
+  hr = WriteAll(out.get(), bytes);
   if (FAILED(hr)) why = "cannot be replaced: its new file '" + fresh + "' cannot be written";
   // The new file keeps the old one's permissions (a private file stays
   // private, a shared one shared).
-  if (SUCCEEDED(hr) && existed && fchmod(out.fd, record.st_mode & 07777) != 0) {
+  if (SUCCEEDED(hr) && existed && fchmod(out.get(), record.st_mode & 07777) != 0) {
     hr = posix::LastError();
     why = "cannot be replaced: its permissions cannot be given to the new file";
   }
   FileEdit& steps = Current<FileEdit>();
   if (SUCCEEDED(hr)) {
-    hr = steps.FlushFile(out.fd, XEBUnicodeString(fresh.c_str()));
+    hr = steps.FlushFile(out.get(), XEBUnicodeString(fresh.c_str()));
     if (FAILED(hr)) why = "cannot be replaced: its new file cannot be flushed to the disk";
   }
   if (SUCCEEDED(hr)) {
     hr = steps.ReplaceFile(XEBUnicodeString(fresh.c_str()), XEBUnicodeString(target.c_str()));
     if (FAILED(hr)) why = "cannot be replaced by its new file";
   }
-=======
-  const std::string fresh = narrow + ".new";
-  const posix::ScopedFd out(open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (!out.valid()) return posix::LastError();
-  HRESULT hr = WriteAll(out.get(), bytes);
-  // The new file keeps the old one's permissions (a shared file stays shared).
-  if (SUCCEEDED(hr) && existed && fchmod(out.get(), mode) != 0) hr = posix::LastError();
-  if (SUCCEEDED(hr) && fsync(out.get()) != 0) hr = posix::LastError();
-  if (SUCCEEDED(hr) && rename(fresh.c_str(), narrow.c_str()) != 0) hr = posix::LastError();
->>>>>>> main
   if (FAILED(hr)) unlink(fresh.c_str());
   return hr;
 }

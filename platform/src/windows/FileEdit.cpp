@@ -13,48 +13,16 @@
 
 #include <string>
 
-<<<<<<< HEAD
 #include "RealServices.h"
 #include "platform/XEBFileEditSeam.h"
-=======
 #include "windows/ScopedHandle.h"
->>>>>>> main
 #include "windows/WidePath.h"
 #include "windows/WinSupport.h"
 
 namespace xeb {
 namespace {
 
-<<<<<<< HEAD
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-// Closes a handle when it goes out of scope.
-struct Handle {
-  HANDLE handle = INVALID_HANDLE_VALUE;
-  Handle() = default;
-  explicit Handle(HANDLE opened) : handle(opened) {}
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  ~Handle() { Close(); }
-  void Close() {
-    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-    handle = INVALID_HANDLE_VALUE;
-  }
-};
-=======
-HRESULT ReadAll(HANDLE file, std::string& bytes) {
-  std::string read_so_far;
-  char buffer[8192];
-  for (;;) {
-    DWORD got = 0;
-    if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr)) return win::LastError();
-    if (got == 0) break;
-    read_so_far.append(buffer, got);
-  }
-  bytes = std::move(read_so_far);
-  return S_OK;
-}
->>>>>>> main
 
 bool Missing(DWORD error) { return error == ERROR_FILE_NOT_FOUND; }
 
@@ -66,7 +34,6 @@ bool WideText(const XEBUnicodeString& path, std::wstring& wide) {
   return true;
 }
 
-<<<<<<< HEAD
 std::string TooLarge(std::size_t limit) {
   return "is larger than " + std::to_string(limit) + " bytes, more than such a file ever holds";
 }
@@ -99,15 +66,16 @@ std::string NotRegular(HANDLE file, BY_HANDLE_FILE_INFORMATION& info) {
 // nothing is there.
 HRESULT OpenAndRead(const std::wstring& path, DWORD flags, std::size_t limit, std::string& bytes,
                     BY_HANDLE_FILE_INFORMATION& info, std::string& why) {
-  Handle file(CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                          FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr));
-  if (file.handle == INVALID_HANDLE_VALUE) {
+  const win::ScopedHandle file(CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr,
+                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags,
+                                           nullptr));
+  if (!file.valid()) {
     const DWORD error = GetLastError();
     if (Missing(error)) return XEB_E_FILE_NOT_FOUND;
     why = "cannot be opened";
     return win::ResultFromWin32(error);
   }
-  why = NotRegular(file.handle, info);
+  why = NotRegular(file.get(), info);
   if (!why.empty()) return XEB_E_NOT_REGULAR_FILE;
   const ULONGLONG size = (ULONGLONG{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
   if (size > limit) {
@@ -120,66 +88,21 @@ HRESULT OpenAndRead(const std::wstring& path, DWORD flags, std::size_t limit, st
   // The file may grow while it is read: one byte past the limit is enough.
   while (read_so_far.size() <= limit) {
     DWORD got = 0;
-    if (!ReadFile(file.handle, buffer, sizeof buffer, &got, nullptr)) {
+    if (!ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) {
       why = "cannot be read";
-=======
-}  // namespace
-
-HRESULT ReadWholeFile(const XEBUnicodeString& path, std::string& bytes) {
-  std::wstring wide;
-  if (!WideText(path, wide)) return E_INVALIDARG;
-  const win::ScopedHandle file(CreateFileW(wide.c_str(), GENERIC_READ,
-                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) {
-    const DWORD error = GetLastError();
-    return Missing(error) ? XEB_E_FILE_NOT_FOUND : win::ResultFromWin32(error);
-  }
-  return ReadAll(file.get(), bytes);
-}
-
-HRESULT EditFileLocked(const XEBUnicodeString& path,
-                       const std::function<HRESULT(std::string& bytes)>& edit) {
-  std::wstring wide;
-  if (!WideText(path, wide)) return E_INVALIDARG;
-  const win::ScopedHandle lock(CreateFileW((wide + L".lock").c_str(), GENERIC_READ | GENERIC_WRITE,
-                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                           nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!lock.valid()) return win::LastError();
-  OVERLAPPED whole{};
-  if (!LockFileEx(lock.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &whole)) return win::LastError();
-
-  std::string bytes;
-  {
-    const win::ScopedHandle current(CreateFileW(
-        wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (current.valid()) {
-      const HRESULT hr = ReadAll(current.get(), bytes);
-      if (FAILED(hr)) return hr;
-    } else if (!Missing(GetLastError())) {
->>>>>>> main
       return win::LastError();
     }
     if (got == 0) break;
     read_so_far.append(buffer, got);
   }
-<<<<<<< HEAD
   if (read_so_far.size() > limit) {
     why = TooLarge(limit);
     return XEB_E_FILE_TOO_LARGE;
-=======
-  const HRESULT edited = edit(bytes);
-  if (edited != S_OK) {
-    UnlockFileEx(lock.get(), 0, 1, 0, &whole);
-    return edited;
->>>>>>> main
   }
   bytes = std::move(read_so_far);
   return S_OK;
 }
 
-<<<<<<< HEAD
 std::wstring FolderOf(const std::wstring& path) {
   const std::size_t slash = path.find_last_of(L"\\/");
   if (slash == std::wstring::npos) return L".";
@@ -202,27 +125,10 @@ HRESULT EditTarget(const std::wstring& path, std::wstring& target, std::string& 
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
     target = path;
     return S_OK;
-=======
-  const std::wstring fresh = wide + L".new";
-  HRESULT hr = S_OK;
-  {
-    const win::ScopedHandle out(CreateFileW(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                            FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!out.valid()) return win::LastError();
-    std::size_t done = 0;
-    while (SUCCEEDED(hr) && done < bytes.size()) {
-      DWORD put = 0;
-      const std::size_t left = bytes.size() - done;
-      const auto chunk = static_cast<DWORD>(left < (1u << 20) ? left : (1u << 20));
-      if (!WriteFile(out.get(), bytes.data() + done, chunk, &put, nullptr)) hr = win::LastError();
-      done += put;
-    }
-    if (SUCCEEDED(hr) && !FlushFileBuffers(out.get())) hr = win::LastError();
->>>>>>> main
   }
-  Handle named(CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
-                           FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (named.handle == INVALID_HANDLE_VALUE) {
+  const win::ScopedHandle named(CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!named.valid()) {
     const DWORD error = GetLastError();
     const bool missing = Missing(error) || error == ERROR_PATH_NOT_FOUND;
     why = missing ? "is a symbolic link to a file that does not exist"
@@ -231,9 +137,9 @@ HRESULT EditTarget(const std::wstring& path, std::wstring& target, std::string& 
   }
   std::wstring resolved(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD length = GetFinalPathNameByHandleW(named.handle, resolved.data(),
-                                                   static_cast<DWORD>(resolved.size()),
-                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    const DWORD length =
+        GetFinalPathNameByHandleW(named.get(), resolved.data(), static_cast<DWORD>(resolved.size()),
+                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     if (length == 0) {
       why = "is a symbolic link that cannot be followed";
       return win::LastError();
@@ -257,8 +163,8 @@ HRESULT EditTarget(const std::wstring& path, std::wstring& target, std::string& 
 
 // Makes a new file beside target under a fresh name, with the old file's
 // attributes (attributes 0: the usual ones).
-HRESULT MakeNewFile(const std::wstring& target, DWORD attributes, Handle& out, std::wstring& fresh,
-                    std::string& why) {
+HRESULT MakeNewFile(const std::wstring& target, DWORD attributes, win::ScopedHandle& out,
+                    std::wstring& fresh, std::string& why) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string suffix;
     if (!FreshNameSuffix(suffix)) {
@@ -266,11 +172,11 @@ HRESULT MakeNewFile(const std::wstring& target, DWORD attributes, Handle& out, s
       return E_FAIL;
     }
     fresh = target + L".new-" + std::wstring(suffix.begin(), suffix.end());
-    out.handle = CreateFileW(
+    out.reset(CreateFileW(
         fresh.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
         (attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL) | FILE_FLAG_OPEN_REPARSE_POINT,
-        nullptr);
-    if (out.handle != INVALID_HANDLE_VALUE) return S_OK;
+        nullptr));
+    if (out.valid()) return S_OK;
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
     why = CannotWriteFolder(error) ? FolderRefusal(FolderOf(target))
@@ -320,10 +226,10 @@ HRESULT EditFileLocked(const XEBUnicodeString& path, std::size_t limit,
   if (FAILED(hr)) return hr;
 
   const std::wstring lock_path = target + L".lock";
-  Handle lock(CreateFileW(lock_path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
-                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                          nullptr));
-  if (lock.handle == INVALID_HANDLE_VALUE) {
+  const win::ScopedHandle lock(
+      CreateFileW(lock_path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
+                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!lock.valid()) {
     const DWORD error = GetLastError();
     why = CannotWriteFolder(error)
               ? FolderRefusal(FolderOf(target))
@@ -331,14 +237,14 @@ HRESULT EditFileLocked(const XEBUnicodeString& path, std::size_t limit,
     return win::ResultFromWin32(error);
   }
   BY_HANDLE_FILE_INFORMATION lock_info{};
-  if (const std::string trouble = NotRegular(lock.handle, lock_info); !trouble.empty()) {
+  if (const std::string trouble = NotRegular(lock.get(), lock_info); !trouble.empty()) {
     why = "cannot be locked: its lock '" + win::ToNarrow(lock_path) + "' " + trouble +
           (trouble.find("link") != std::string::npos ? ", and a lock is never opened through one"
                                                      : "");
     return XEB_E_NOT_REGULAR_FILE;
   }
   OVERLAPPED whole{};
-  if (!LockFileEx(lock.handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &whole)) {
+  if (!LockFileEx(lock.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &whole)) {
     why = "cannot be locked";
     return win::LastError();
   }
@@ -346,7 +252,7 @@ HRESULT EditFileLocked(const XEBUnicodeString& path, std::size_t limit,
     HANDLE lock;
     OVERLAPPED* whole;
     ~Unlock() { UnlockFileEx(lock, 0, 1, 0, whole); }
-  } unlock{lock.handle, &whole};
+  } unlock{lock.get(), &whole};
 
   std::string bytes;
   BY_HANDLE_FILE_INFORMATION info{};
@@ -363,7 +269,7 @@ HRESULT EditFileLocked(const XEBUnicodeString& path, std::size_t limit,
   constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
   std::wstring fresh;
-  Handle out;
+  win::ScopedHandle out;
   hr = MakeNewFile(target, existed ? info.dwFileAttributes & kKept : 0, out, fresh, why);
   if (FAILED(hr)) return hr;
   std::size_t done = 0;
@@ -371,7 +277,7 @@ HRESULT EditFileLocked(const XEBUnicodeString& path, std::size_t limit,
     DWORD put = 0;
     const std::size_t left = bytes.size() - done;
     const auto chunk = static_cast<DWORD>(left < (1u << 20) ? left : (1u << 20));
-    if (!WriteFile(out.handle, bytes.data() + done, chunk, &put, nullptr)) {
+    if (!WriteFile(out.get(), bytes.data() + done, chunk, &put, nullptr)) {
       hr = win::LastError();
       why = "cannot be replaced: its new file '" + win::ToNarrow(fresh) + "' cannot be written";
     }
@@ -380,19 +286,15 @@ HRESULT EditFileLocked(const XEBUnicodeString& path, std::size_t limit,
   FileEdit& steps = Current<FileEdit>();
   const XEBUnicodeString fresh_text = win::FromWide(fresh);
   if (SUCCEEDED(hr)) {
-    hr = steps.FlushFile(reinterpret_cast<NativeFile>(out.handle), fresh_text);
+    hr = steps.FlushFile(reinterpret_cast<NativeFile>(out.get()), fresh_text);
     if (FAILED(hr)) why = "cannot be replaced: its new file cannot be flushed to the disk";
   }
-  out.Close();  // a file still open cannot be renamed
+  out.reset();  // a file still open cannot be renamed
   if (SUCCEEDED(hr)) {
     hr = steps.ReplaceFile(fresh_text, win::FromWide(target));
     if (FAILED(hr)) why = "cannot be replaced by its new file";
   }
   if (FAILED(hr)) DeleteFileW(fresh.c_str());
-<<<<<<< HEAD
-=======
-  UnlockFileEx(lock.get(), 0, 1, 0, &whole);
->>>>>>> main
   return hr;
 }
 
