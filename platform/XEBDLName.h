@@ -134,7 +134,7 @@ XEBPLATFORM_API HRESULT XEBGetDLNameDefinitionsFile(XEBUnicodeString& path, bool
 // Reads the definitions of file into definitions (in the file's order) and
 // what is wrong with it into problems; both are emptied first. S_OK, also for
 // a missing file. When the file is there but cannot be read, the failure's
-// code, with one problem at line 0 that says why: XEB_E_NOT_REGULAR_FILE
+// code, with one problem at line 0 that says why: XEB_E_BAD_FILE_TYPE
 // for a FIFO, a device or a folder ("is a FIFO, not a regular file"; such a
 // file is never waited on), XEB_E_FILE_TOO_LARGE beyond 4 MiB.
 XEBPLATFORM_API HRESULT XEBReadDLNameDefinitions(const XEBUnicodeString& file,
@@ -155,7 +155,7 @@ XEBPLATFORM_API void XEBParseDLNameDefinitions(const std::string& text, const st
 // folder beginning or ending with white space: why says which); a system
 // error's code. A link at file is followed once and the file it names
 // edited, the link kept; what is not a regular file is refused
-// (XEB_E_NOT_REGULAR_FILE), never replaced. On failure *why (when why is not
+// (XEB_E_BAD_FILE_TYPE), never replaced. On failure *why (when why is not
 // null) says what was wrong, as words to follow the file's name ("is a FIFO,
 // not a regular file"), or is left empty for a name or folder that breaks
 // the rules; the file is unchanged.

@@ -44,7 +44,7 @@ inline bool FreshNameSuffix(std::string& suffix) {
 
 // Reads the whole file at path (a link followed) into bytes. S_OK;
 // XEB_E_FILE_NOT_FOUND when nothing is there (why stays empty);
-// XEB_E_NOT_REGULAR_FILE for a FIFO, a device, a folder or anything else
+// XEB_E_BAD_FILE_TYPE for a FIFO, a device, a folder or anything else
 // that is not a regular file; XEB_E_FILE_TOO_LARGE when it holds more than
 // limit bytes; E_INVALIDARG for an empty path or one holding a NUL; another
 // system error's code. bytes is left as it was on failure; why is set on

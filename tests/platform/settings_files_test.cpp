@@ -110,7 +110,7 @@ void ExpectRefusedEverywhere(const NotRegularRow& row) {
   SCOPED_TRACE(row.label);
   std::vector<XEBDLNameDefinition> definitions;
   std::vector<XEBDLNameProblem> problems;
-  EXPECT_EQ(Read(row.path, definitions, problems), XEB_E_NOT_REGULAR_FILE);
+  EXPECT_EQ(Read(row.path, definitions, problems), XEB_E_BAD_FILE_TYPE);
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_EQ(problems[0].line, 0);
   EXPECT_EQ(problems[0].what, row.words);
@@ -128,9 +128,9 @@ void ExpectRefusedEverywhere(const NotRegularRow& row) {
 
   if (!row.may_be_replaced) return;
   std::string why;
-  EXPECT_EQ(Add(row.path, "DATA", kRoot + "data", &why), XEB_E_NOT_REGULAR_FILE);
+  EXPECT_EQ(Add(row.path, "DATA", kRoot + "data", &why), XEB_E_BAD_FILE_TYPE);
   EXPECT_EQ(why, row.words);
-  EXPECT_EQ(XEBRemoveDLNameDefinition(Text(row.path), Text("DATA"), &why), XEB_E_NOT_REGULAR_FILE);
+  EXPECT_EQ(XEBRemoveDLNameDefinition(Text(row.path), Text("DATA"), &why), XEB_E_BAD_FILE_TYPE);
   const fs::file_status status = fs::symlink_status(row.path);
   EXPECT_NE(status.type(), fs::file_type::regular) << "it was replaced by a regular file";
 }
@@ -180,7 +180,7 @@ TEST(SettingsFilesTest, ANamedPipeIsRefusedWithoutWaitingForIt) {
   std::vector<XEBDLNameProblem> problems;
   const bool in_time = EndsInTime(
       [&] {
-        EXPECT_EQ(Read(path, definitions, problems), XEB_E_NOT_REGULAR_FILE);
+        EXPECT_EQ(Read(path, definitions, problems), XEB_E_BAD_FILE_TYPE);
         ASSERT_EQ(problems.size(), 1u);
         EXPECT_EQ(problems[0].what, "is a named pipe, not a regular file");
       },
@@ -230,7 +230,7 @@ TEST(SettingsFilesTest, TheActivationSettingAndACatalogueAreReadOnlyFromRegularF
 
   fs::create_directory(activation);
   std::int32_t value = 7;
-  EXPECT_EQ(ReadActivation(value), XEB_E_NOT_REGULAR_FILE);
+  EXPECT_EQ(ReadActivation(value), XEB_E_BAD_FILE_TYPE);
   EXPECT_EQ(value, 7);
   fs::remove(activation);
   Write(activation, "1\n");
@@ -248,7 +248,7 @@ TEST(SettingsFilesTest, TheActivationSettingAndACatalogueAreReadOnlyFromRegularF
     if (end >= 0) close(end);
   };
   EXPECT_TRUE(
-      EndsInTime([&] { EXPECT_EQ(ReadActivation(value), XEB_E_NOT_REGULAR_FILE); }, release));
+      EndsInTime([&] { EXPECT_EQ(ReadActivation(value), XEB_E_BAD_FILE_TYPE); }, release));
 
   // A catalogue in the override folder that is a FIFO gives the default
   // text, at once.
@@ -407,7 +407,7 @@ TEST_F(SettingsLinksTest, ALinkAtTheNewFilesNameIsNeverWrittenThrough) {
 TEST_F(SettingsLinksTest, ALinkAtTheLockIsRefusedWithItsName) {
   fs::create_symlink(outside_ + "/missing", file_ + ".lock");
   std::string why;
-  EXPECT_EQ(Add(file_, "DATA", "/srv/data", &why), XEB_E_NOT_REGULAR_FILE);
+  EXPECT_EQ(Add(file_, "DATA", "/srv/data", &why), XEB_E_BAD_FILE_TYPE);
   EXPECT_NE(why.find("'" + file_ + ".lock' is a symbolic link"), std::string::npos) << why;
   EXPECT_FALSE(fs::exists(outside_ + "/missing"));
   EXPECT_FALSE(fs::exists(file_));

@@ -44,7 +44,7 @@ void WarnOfBadLines(Tool& tool, const std::string& command) {
 void FailOnFile(Tool& tool, const std::string& command, const std::string& action,
                 const std::string& file, HRESULT hr, const std::string& why) {
   const std::string what = action + " " + Quote(file) + (why.empty() ? "" : ": it " + why);
-  if (hr == XEB_E_NOT_REGULAR_FILE || hr == XEB_E_FILE_TOO_LARGE) return tool.Fail(command, what);
+  if (hr == XEB_E_BAD_FILE_TYPE || hr == XEB_E_FILE_TOO_LARGE) return tool.Fail(command, what);
   tool.Fail(command, what, hr);
 }
 

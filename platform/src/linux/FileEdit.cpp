@@ -103,7 +103,7 @@ HRESULT OpenAndRead(const std::string& path, int flags, std::size_t limit, std::
     if (errno == ENOENT) return XEB_E_FILE_NOT_FOUND;
     if (errno == ELOOP && (flags & O_NOFOLLOW) != 0) {
       why = NotRegular(S_IFLNK);
-      return XEB_E_NOT_REGULAR_FILE;
+      return XEB_E_BAD_FILE_TYPE;
     }
     why = "cannot be opened";
     return posix::LastError();
@@ -113,7 +113,7 @@ HRESULT OpenAndRead(const std::string& path, int flags, std::size_t limit, std::
     return posix::LastError();
   }
   why = NotRegular(record.st_mode);
-  if (!why.empty()) return XEB_E_NOT_REGULAR_FILE;
+  if (!why.empty()) return XEB_E_BAD_FILE_TYPE;
   return ReadChecked(file.get(), record, limit, bytes, why);
 }
 
@@ -241,7 +241,7 @@ HRESULT EditFileLocked(const XEBUnicodeString& path, std::size_t limit,
     if (error == ELOOP) {
       why = "cannot be locked: its lock '" + lock_path +
             "' is a symbolic link, and a lock is never opened through one";
-      return XEB_E_NOT_REGULAR_FILE;
+      return XEB_E_BAD_FILE_TYPE;
     }
     why = CannotWriteFolder(error)
               ? FolderRefusal(FolderOf(target))
@@ -251,7 +251,7 @@ HRESULT EditFileLocked(const XEBUnicodeString& path, std::size_t limit,
   struct stat lock_record {};
   if (fstat(lock.get(), &lock_record) != 0 || !S_ISREG(lock_record.st_mode)) {
     why = "cannot be locked: its lock '" + lock_path + "' " + NotRegular(lock_record.st_mode);
-    return XEB_E_NOT_REGULAR_FILE;
+    return XEB_E_BAD_FILE_TYPE;
   }
   // flock locks belong to the open file description, so two threads of one
   // process exclude each other as two processes do; the lock goes with the

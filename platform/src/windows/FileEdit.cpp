@@ -76,7 +76,7 @@ HRESULT OpenAndRead(const std::wstring& path, DWORD flags, std::size_t limit, st
     return win::ResultFromWin32(error);
   }
   why = NotRegular(file.get(), info);
-  if (!why.empty()) return XEB_E_NOT_REGULAR_FILE;
+  if (!why.empty()) return XEB_E_BAD_FILE_TYPE;
   const ULONGLONG size = (ULONGLONG{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
   if (size > limit) {
     why = TooLarge(limit);
@@ -241,7 +241,7 @@ HRESULT EditFileLocked(const XEBUnicodeString& path, std::size_t limit,
     why = "cannot be locked: its lock '" + win::ToNarrow(lock_path) + "' " + trouble +
           (trouble.find("link") != std::string::npos ? ", and a lock is never opened through one"
                                                      : "");
-    return XEB_E_NOT_REGULAR_FILE;
+    return XEB_E_BAD_FILE_TYPE;
   }
   OVERLAPPED whole{};
   if (!LockFileEx(lock.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &whole)) {
