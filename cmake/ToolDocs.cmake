@@ -1,10 +1,10 @@
-# The manual page of halvexfs (help2man) and its bash completion, both made
-# from the tool's own help by scripts/gen_tool_docs.py, so that they follow
-# the commands as they are. Native builds only: the tool must run here.
-find_program(HFS_HELP2MAN help2man)
+# The manual page of halvexfs and its bash completion, both made from the
+# tool's own help (and the README's tables and examples) by
+# scripts/gen_tool_docs.py, so that they follow the commands as they are.
+# Native builds only: the tool must run here.
 find_package(Python3 COMPONENTS Interpreter)
-if(NOT HFS_HELP2MAN OR NOT Python3_Interpreter_FOUND)
-  message(STATUS "No manual page of halvexfs: help2man or Python 3 is missing")
+if(NOT Python3_Interpreter_FOUND)
+  message(STATUS "No manual page of halvexfs: Python 3 is missing")
   return()
 endif()
 
@@ -15,10 +15,8 @@ add_custom_command(
     OUTPUT ${HFS_MANPAGE} ${HFS_COMPLETION}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${HFS_TOOL_DOCS}
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/gen_tool_docs.py
-            $<TARGET_FILE:halvexfs> ${HFS_TOOL_DOCS}/commands.h2m ${HFS_COMPLETION}
-    COMMAND ${HFS_HELP2MAN} --no-info --name "file services from the command line"
-            --include ${HFS_TOOL_DOCS}/commands.h2m --output ${HFS_MANPAGE} $<TARGET_FILE:halvexfs>
-    DEPENDS halvexfs ${PROJECT_SOURCE_DIR}/scripts/gen_tool_docs.py
+            $<TARGET_FILE:halvexfs> ${PROJECT_SOURCE_DIR}/README.md ${HFS_MANPAGE} ${HFS_COMPLETION}
+    DEPENDS halvexfs ${PROJECT_SOURCE_DIR}/scripts/gen_tool_docs.py ${PROJECT_SOURCE_DIR}/README.md
     COMMENT "Manual page and bash completion of halvexfs"
     VERBATIM)
 add_custom_target(halvexfs_docs ALL DEPENDS ${HFS_MANPAGE} ${HFS_COMPLETION})

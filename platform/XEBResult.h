@@ -9,9 +9,10 @@
 // operating system is 0x8007xxxx, xxxx being the Windows error number
 // (HRESULT_FROM_WIN32); on POSIX one table turns errno values into these.
 //
-// Adding a code: a #define in its group below, and its row in
-// xeb::kResultNames. The header compiles as C++11, for callers that build
-// with it.
+// Adding a failure of the operating system: one line in XEB_SYSTEM_RESULTS.
+// Adding a general code: its macro under the Windows name (the system's
+// own header may define it first), and its row in xeb::kResultNames. The
+// header compiles as C++11, for callers that build with it.
 #pragma once
 
 #include <cstdint>
@@ -80,38 +81,40 @@ typedef std::int32_t HRESULT;
 
 // ---------------------------------------------------------------------------
 // Operating-system failures: 0x8007 and the Windows error number.
+//
+// One line each, X(NAME, Windows error number, words): the list makes the
+// code XEB_E_NAME with the value 0x8007 and the number, and its row in
+// xeb::kResultNames, which shows it as ERROR_NAME with the words.
+#define XEB_SYSTEM_RESULTS(X)                                                                   \
+  X(FILE_NOT_FOUND, 2, "no such file or folder")                                                \
+  X(PATH_NOT_FOUND, 3, "a folder on the path does not exist")                                   \
+  X(TOO_MANY_OPEN_FILES, 4, "too many files are open")                                          \
+  X(ACCESS_DENIED, 5, "access is denied")                                                       \
+  X(INVALID_HANDLE, 6, "the handle is not valid")                                               \
+  X(INVALID_DATA, 13, "the data is damaged or not of its format") /* a bus message's buffer */  \
+  X(NOT_SAME_DEVICE, 17, "the paths lie on different devices")                                  \
+  X(WRITE_PROTECT, 19, "the device is write-protected")                                         \
+  X(READ_FAULT, 30, "the device could not be read")                                             \
+  X(HANDLE_EOF, 38, "the end was reached") /* every value of a bus message's buffer read */     \
+  X(BUFFER_OVERFLOW, 111, "the file's status does not fit the short status record")             \
+  X(DISK_FULL, 112, "no space is left on the device")                                           \
+  X(INSUFFICIENT_BUFFER, 122, "a name does not fit the buffer")                                 \
+  X(INVALID_NAME, 123, "the name is not valid")                                                 \
+  X(DIR_NOT_EMPTY, 145, "the folder is not empty")                                              \
+  X(BUSY, 170, "the resource is in use")                                                        \
+  X(ALREADY_EXISTS, 183, "it exists already")                                                   \
+  X(FILENAME_EXCED_RANGE, 206, "the name is too long")                                          \
+  X(DIRECTORY, 267, "it is not a folder")                                                       \
+  X(IO_DEVICE, 1117, "the device reported an input or output error")                            \
+  X(DISK_QUOTA_EXCEEDED, 1295, "the disk quota is used up")                                     \
+  X(DATATYPE_MISMATCH, 1629, "the value is of another kind")                                    \
+  X(CANT_RESOLVE_FILENAME, 1921, "symbolic links lead round in a circle")
 
-#define XEB_E_FILE_NOT_FOUND ((HRESULT)0x80070002L)       // 2
-#define XEB_E_PATH_NOT_FOUND ((HRESULT)0x80070003L)       // 3
-#define XEB_E_TOO_MANY_OPEN_FILES ((HRESULT)0x80070004L)  // 4
-#define XEB_E_ACCESS_DENIED ((HRESULT)0x80070005L)        // 5
-#define XEB_E_INVALID_HANDLE ((HRESULT)0x80070006L)       // 6
-// Data that is damaged or not of its format (a bus message's buffer).
-#define XEB_E_INVALID_DATA ((HRESULT)0x8007000DL)  // 13
-#define XEB_E_NOT_SAME_DEVICE ((HRESULT)0x80070011L)      // 17
-#define XEB_E_WRITE_PROTECT ((HRESULT)0x80070013L)        // 19
-#define XEB_E_READ_FAULT ((HRESULT)0x8007001EL)           // 30
-// Every value of a bus message's buffer has been read.
-#define XEB_E_HANDLE_EOF ((HRESULT)0x80070026L)  // 38
-// The platform's short file status could not describe an existing file (its
-// size does not fit the record).
-#define XEB_E_BUFFER_OVERFLOW ((HRESULT)0x8007006FL)  // 111
-#define XEB_E_DISK_FULL ((HRESULT)0x80070070L)        // 112
-// A name that does not fit the caller's buffer.
-#define XEB_E_INSUFFICIENT_BUFFER ((HRESULT)0x8007007AL)   // 122
-#define XEB_E_INVALID_NAME ((HRESULT)0x8007007BL)          // 123
-#define XEB_E_DIR_NOT_EMPTY ((HRESULT)0x80070091L)         // 145
-#define XEB_E_BUSY ((HRESULT)0x800700AAL)                  // 170
-#define XEB_E_ALREADY_EXISTS ((HRESULT)0x800700B7L)        // 183
-#define XEB_E_FILENAME_EXCED_RANGE ((HRESULT)0x800700CEL)  // 206
-// Something that is not a folder where a folder is expected.
-#define XEB_E_DIRECTORY ((HRESULT)0x8007010BL)            // 267
-#define XEB_E_IO_DEVICE ((HRESULT)0x8007045DL)            // 1117
-#define XEB_E_DISK_QUOTA_EXCEEDED ((HRESULT)0x8007050FL)  // 1295
-// The next value of a bus message's buffer is of another kind than asked.
-#define XEB_E_DATATYPE_MISMATCH ((HRESULT)0x8007065DL)  // 1629
-// A chain of symbolic links that never ends.
-#define XEB_E_CANT_RESOLVE_FILENAME ((HRESULT)0x80070781L)  // 1921
+// The codes of XEB_SYSTEM_RESULTS, XEB_E_FILE_NOT_FOUND and the others.
+#define XEB_SYSTEM_RESULT_CODE(name, number, words) \
+  constexpr HRESULT XEB_E_##name = static_cast<HRESULT>(0x80070000UL | (number));
+XEB_SYSTEM_RESULTS(XEB_SYSTEM_RESULT_CODE)
+#undef XEB_SYSTEM_RESULT_CODE
 
 // ---------------------------------------------------------------------------
 // Names and words
@@ -122,6 +125,9 @@ struct XEBResultName {
   const char* name;   // "E_FAIL", "ERROR_FILE_NOT_FOUND", ...
   const char* words;  // "the operation failed", ...
 };
+
+// The row of one code of XEB_SYSTEM_RESULTS.
+#define XEB_SYSTEM_RESULT_ROW(name, number, words) {XEB_E_##name, "ERROR_" #name, words},
 
 namespace xeb {
 
@@ -137,31 +143,8 @@ constexpr XEBResultName kResultNames[] = {
     {E_INVALIDARG, "E_INVALIDARG", "an input was refused"},
     {XEB_E_CLASSNOTREG, "REGDB_E_CLASSNOTREG", "no component of that name is known"},
     {E_UNEXPECTED, "E_UNEXPECTED", "the call does not fit the state it was made in"},
-    {XEB_E_FILE_NOT_FOUND, "ERROR_FILE_NOT_FOUND", "no such file or folder"},
-    {XEB_E_PATH_NOT_FOUND, "ERROR_PATH_NOT_FOUND", "a folder on the path does not exist"},
-    {XEB_E_TOO_MANY_OPEN_FILES, "ERROR_TOO_MANY_OPEN_FILES", "too many files are open"},
-    {XEB_E_ACCESS_DENIED, "ERROR_ACCESS_DENIED", "access is denied"},
-    {XEB_E_INVALID_HANDLE, "ERROR_INVALID_HANDLE", "the handle is not valid"},
-    {XEB_E_INVALID_DATA, "ERROR_INVALID_DATA", "the data is damaged or not of its format"},
-    {XEB_E_NOT_SAME_DEVICE, "ERROR_NOT_SAME_DEVICE", "the paths lie on different devices"},
-    {XEB_E_WRITE_PROTECT, "ERROR_WRITE_PROTECT", "the device is write-protected"},
-    {XEB_E_READ_FAULT, "ERROR_READ_FAULT", "the device could not be read"},
-    {XEB_E_HANDLE_EOF, "ERROR_HANDLE_EOF", "the end was reached"},
-    {XEB_E_BUFFER_OVERFLOW, "ERROR_BUFFER_OVERFLOW",
-     "the file's status does not fit the short status record"},
-    {XEB_E_DISK_FULL, "ERROR_DISK_FULL", "no space is left on the device"},
-    {XEB_E_INSUFFICIENT_BUFFER, "ERROR_INSUFFICIENT_BUFFER", "a name does not fit the buffer"},
-    {XEB_E_INVALID_NAME, "ERROR_INVALID_NAME", "the name is not valid"},
-    {XEB_E_DIR_NOT_EMPTY, "ERROR_DIR_NOT_EMPTY", "the folder is not empty"},
-    {XEB_E_BUSY, "ERROR_BUSY", "the resource is in use"},
-    {XEB_E_ALREADY_EXISTS, "ERROR_ALREADY_EXISTS", "it exists already"},
-    {XEB_E_FILENAME_EXCED_RANGE, "ERROR_FILENAME_EXCED_RANGE", "the name is too long"},
-    {XEB_E_DIRECTORY, "ERROR_DIRECTORY", "it is not a folder"},
-    {XEB_E_IO_DEVICE, "ERROR_IO_DEVICE", "the device reported an input or output error"},
-    {XEB_E_DISK_QUOTA_EXCEEDED, "ERROR_DISK_QUOTA_EXCEEDED", "the disk quota is used up"},
-    {XEB_E_DATATYPE_MISMATCH, "ERROR_DATATYPE_MISMATCH", "the value is of another kind"},
-    {XEB_E_CANT_RESOLVE_FILENAME, "ERROR_CANT_RESOLVE_FILENAME",
-     "symbolic links lead round in a circle"},
+    XEB_SYSTEM_RESULTS(XEB_SYSTEM_RESULT_ROW)
+#undef XEB_SYSTEM_RESULT_ROW
 };
 
 }  // namespace xeb

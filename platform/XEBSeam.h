@@ -21,8 +21,8 @@
 // thread-safe; a test keeps its fake alive for as long as it is installed.
 //
 // Adding a family: its interface and wrapper in a seam header of its own,
-// its real implementation in the platform's sources, and one slot line in
-// platform/src/Seam.cpp.
+// its real implementation in the platform's sources, and one line in the list
+// of families in platform/src/Seam.cpp, which makes its slot.
 #pragma once
 
 #include "platform/XEBPlatformExport.h"

@@ -17,7 +17,8 @@ if [[ $want == test ]]; then
   packages+=(lld)  # lld-link: links the MSVC-ABI client
   packages+=(gdb)  # checks that a debugger finds the split debug information of the DLLs
   packages+=(python3-pytest)  # the Python module's tests
-  packages+=(doxygen help2man python3)  # the reference manual, the tool's manual page
+  packages+=(doxygen python3)  # the reference manual, the tool's manual page
+  packages+=(man-db)  # the docs test reads the tool's manual page as man shows it
   packages+=(python3-matplotlib)  # bench/plot_listing.py: the plot of the listing benchmark
 fi
 packages+=(libsqlite3-dev)  # the preference store on Linux

@@ -258,8 +258,6 @@ std::vector<XEBDLNameProblem> LocalDLNameRegistry::Problems() {
   return state_->problems;
 }
 
-DLNameRegistry::~DLNameRegistry() = default;
-
 }  // namespace xeb
 
 HRESULT XEBCheckDLName(const XEBUnicodeString& dlname) {

@@ -5,6 +5,21 @@
 #include "RealServices.h"
 #include "platform/XEBPlatformSeam.h"
 
+// Every family of the seam with its real implementation, one line each: the
+// list makes the family's slot, names its default and defines its
+// interface's destructor.
+#define XEB_SEAM_FAMILIES(X)              \
+  X(FileSystem, RealFileSystem)           \
+  X(Environment, RealEnvironment)         \
+  X(Clock, RealClock)                     \
+  X(Catalog, RealCatalog)                 \
+  X(Identifiers, RealIdentifiers)         \
+  X(Memory, RealMemory)                   \
+  X(DLNameRegistry, LocalDLNameRegistry)  \
+  X(PreferenceStore, RealPreferenceStore) \
+  X(Components, RealComponents)           \
+  X(Bus, RealBus)
+
 namespace xeb {
 namespace {
 
@@ -16,20 +31,16 @@ std::atomic<Family*>& SlotOf() {
   return slot;
 }
 
-// The real implementation of each family (RealServices.h). A new family
-// adds a line here and a slot below.
+// The real implementation of each family (RealServices.h).
 template <class Family>
 struct RealImplementation;
-template <> struct RealImplementation<FileSystem> { using type = RealFileSystem; };
-template <> struct RealImplementation<Environment> { using type = RealEnvironment; };
-template <> struct RealImplementation<Clock> { using type = RealClock; };
-template <> struct RealImplementation<Catalog> { using type = RealCatalog; };
-template <> struct RealImplementation<Identifiers> { using type = RealIdentifiers; };
-template <> struct RealImplementation<Memory> { using type = RealMemory; };
-template <> struct RealImplementation<DLNameRegistry> { using type = LocalDLNameRegistry; };
-template <> struct RealImplementation<PreferenceStore> { using type = RealPreferenceStore; };
-template <> struct RealImplementation<Components> { using type = RealComponents; };
-template <> struct RealImplementation<Bus> { using type = RealBus; };
+#define XEB_REAL_IMPLEMENTATION(Family, Real) \
+  template <>                                 \
+  struct RealImplementation<Family> {         \
+    using type = Real;                        \
+  };
+XEB_SEAM_FAMILIES(XEB_REAL_IMPLEMENTATION)
+#undef XEB_REAL_IMPLEMENTATION
 
 }  // namespace
 
@@ -56,26 +67,12 @@ Family* ServiceSlot<Family>::Install(Family* service) noexcept {
   return previous != nullptr ? previous : &Default();
 }
 
-// Each family's slot.
-template class ServiceSlot<FileSystem>;
-template class ServiceSlot<Environment>;
-template class ServiceSlot<Clock>;
-template class ServiceSlot<Catalog>;
-template class ServiceSlot<Identifiers>;
-template class ServiceSlot<Memory>;
-template class ServiceSlot<DLNameRegistry>;
-template class ServiceSlot<PreferenceStore>;
-template class ServiceSlot<Components>;
-template class ServiceSlot<Bus>;
-
-FileSystem::~FileSystem() = default;
-Environment::~Environment() = default;
-Clock::~Clock() = default;
-Catalog::~Catalog() = default;
-Identifiers::~Identifiers() = default;
-Memory::~Memory() = default;
-PreferenceStore::~PreferenceStore() = default;
-Components::~Components() = default;
-Bus::~Bus() = default;
+// Each family's slot, and the destructor of its interface, whose other
+// members are all pure.
+#define XEB_SLOT(Family, Real)        \
+  template class ServiceSlot<Family>; \
+  Family::~Family() = default;
+XEB_SEAM_FAMILIES(XEB_SLOT)
+#undef XEB_SLOT
 
 }  // namespace xeb

@@ -34,7 +34,7 @@ foreach(header HalvexFileServices.h platform/XEBResult.h platform/XEBUnicodeStri
   endif()
 endforeach()
 # The tool's manual page and completion, made from its help in every native
-# build that has help2man (the test command's does).
+# build (the page is made by scripts/gen_tool_docs.py).
 if(HAVE_MANPAGE)
   foreach(file share/man/man1/halvexfs.1 share/bash-completion/completions/halvexfs)
     if(NOT EXISTS ${prefix}/${file})

@@ -122,7 +122,9 @@ void AddWhere(CLI::App& prefs, Tool& tool) {
 
 void AddCheck(CLI::App& prefs, Tool& tool) {
   CLI::App* check = prefs.add_subcommand(
-      "check", "Open the store read-only and tell whether it is sound (exit 1: no store yet)");
+      "check",
+      "Open the store read-only and tell whether it is sound (exit 1: no store yet; exit 2: a "
+      "file of the store is damaged or in the way, which it names)");
   check->callback([&tool] {
     std::string finding;
     const HRESULT hr = XEBCheckPreferenceStore(finding);
