@@ -10,12 +10,14 @@ packages=(cmake ninja-build g++ libcli11-dev googletest)
 packages+=(nlohmann-json3-dev)  # the JSON output of halvexfs
 packages+=(libgtest-dev)  # GoogleTest's package for native builds (the cross build compiles googletest's sources)
 if [[ $want == test ]]; then
-  packages+=(libbenchmark-dev clang libclang-rt-14-dev pkg-config)
-  # The Windows build and the Wine that runs its tests.
+  packages+=(libbenchmark-dev clang libclang-rt-14-dev pkg-config)  # clang also compiles the Windows build
+  # mingw-w64 with GCC's C++ library (POSIX threads) and windres for the Windows build, and the
+  # Wine that runs its tests
   packages+=(g++-mingw-w64-x86-64-posix wine64)
-  packages+=(llvm)  # llvm-dlltool: the MSVC import library and the MSVC-ABI client's kernel32 one
-  packages+=(lld)  # lld-link: links the MSVC-ABI client
-  packages+=(gdb)  # checks that a debugger finds the split debug information of the DLLs
+  # llvm-dlltool: the MSVC import library and the MSVC-ABI client's kernel32 one; llvm-pdbutil
+  # and llvm-symbolizer check the PDB files; llvm-objcopy strips the installed binaries
+  packages+=(llvm)
+  packages+=(lld)  # links the Windows build with its PDB files, and (lld-link) the MSVC-ABI client
   packages+=(python3-pytest)  # the Python module's tests
   packages+=(python3-mypy)  # mypy --strict over the Python module and its tests
   # The Python module's wheel, built offline, and the fresh virtual environment
@@ -29,6 +31,7 @@ packages+=(libsqlite3-dev)  # the preference store on Linux
 if [[ $want == test ]]; then
   packages+=(sqlite3)  # the tests read a saved store with the sqlite3 tool
   packages+=(tcl dpkg-dev)  # SQLite's one-file source for the Windows build is generated from Debian's source package
+  packages+=(lintian file)  # the Debian packages: CPack's dependency scan (file, dpkg-shlibdeps) and their check
 fi
 
 # The Windows build compiles SQLite from Debian's sqlite3 source package, so
