@@ -712,12 +712,15 @@ TEST_F(ToolTest, LatestOfEachFolderOfATreeWithItsPathAndStatus) {
   EXPECT_EQ(lines, (std::vector<std::string>{"a.prt.2", sub}));
   r = Tool({"--tsv", "ls", "-R", "-l", "--latest", At("")});
   EXPECT_EQ(r.status, 0) << r.err;
+  std::string sub_field;  // as --tsv writes it: a backslash doubled
+  for (const char c : sub) sub_field += c == '\\' ? std::string(2, c) : std::string(1, c);
   std::map<std::string, std::string> fields;  // name => what stands in front of it
   for (const std::string& line : Lines(r.out)) {
     fields[line.substr(line.rfind('\t') + 1)] = line.substr(0, line.find('\t', 5) + 1);
   }
-  EXPECT_EQ(fields, (std::map<std::string, std::string>{
-                        {"name", "type\tsize\t"}, {"a.prt.2", "file\t7\t"}, {sub, "file\t11\t"}}))
+  EXPECT_EQ(fields,
+            (std::map<std::string, std::string>{
+                {"name", "type\tsize\t"}, {"a.prt.2", "file\t7\t"}, {sub_field, "file\t11\t"}}))
       << r.out;
 }
 
