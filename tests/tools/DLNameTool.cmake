@@ -25,8 +25,13 @@ string(REPLACE "\\" "\\\\" folder_regex "${FOLDER}")
 string(REPLACE "\\" "\\\\" sep_regex "${SEP}")
 run(0 "DATA=${folder_regex}\r?\n$" dlname add DATA ${FOLDER})
 run(0 "DATA=${folder_regex} \\(unchanged\\)" dlname add DATA ${FOLDER})
-run(0 "DATA/plans/plan\\.txt +${folder_regex}${sep_regex}plans${sep_regex}plan\\.txt\r?\n$"
+# One answer a path, one a line; --tsv keeps the question beside it.
+run(0 "^${folder_regex}${sep_regex}plans${sep_regex}plan\\.txt\r?\n$"
     dlname resolve DATA/plans/plan.txt)
+run(0 "^dlname path\treal path\r?\nDATA/plans/plan\\.txt\t${folder_regex}${sep_regex}plans"
+    --tsv dlname resolve DATA/plans/plan.txt)
+run(1 "cannot resolve 'DATA/../../etc/passwd': it holds a '\\.\\.' component"
+    dlname resolve DATA/../../etc/passwd)
 run(0 "^DATA\r?\n$" dlname find ${FOLDER})
 run(1 "^halvexfs: dlname find: no DLName has the folder '" dlname find ${FOLDER}${SEP})  # exactly
 run(0 "^dlname +folder\r?\nDATA +${folder_regex}\r?\n$" dlname list)
@@ -36,7 +41,7 @@ file(APPEND ${WORK}/cfg/DLNameDefinitions.txt "this line is bad\n")
 run(1 ":2: no '=' between a name and a folder\r?\n.*1 definitions, 1 bad lines" dlname check)
 run(0 "DATA removed" dlname remove DATA)
 run(1 "no definition of 'DATA' in '" dlname remove DATA)
-run(1 "DATA/x +-.*cannot resolve 'DATA/x': it does not begin with a registered DLName"
+run(1 "\nhalvexfs: dlname resolve: cannot resolve 'DATA/x': it does not begin with a registered DLName\r?\n$"
     dlname resolve DATA/x)
 run(0 "^active\r?\n$" dlname status)
 file(WRITE ${WORK}/cfg/DLNameActivation "1\n")

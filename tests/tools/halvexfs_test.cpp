@@ -449,6 +449,20 @@ TEST_F(ToolTest, MkdirsRefusesWhatIsNotAFolder) {
   EXPECT_EQ(Tool({"mkdirs", made}).status, 0);  // there already: done
 }
 
+TEST_F(ToolTest, ASingleAnswerIsJustTheValueAndTablesKeepTheirRows) {
+  const How in_work{false, {{"TMPDIR", At("")}, {"TMP", At("")}, {"TEMP", At("")}}};
+  const Result plain = Tool({"tmp", "create", "job", "--unique"}, in_work);
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const auto lines = Lines(plain.out);
+  ASSERT_EQ(lines.size(), 1u) << plain.out;
+  EXPECT_TRUE(fs::is_directory(FromU8(lines[0]))) << lines[0];
+  EXPECT_EQ(U8(FromU8(lines[0]).filename()).substr(0, 4), "job_");
+  const auto rows = TsvRows(Tool({"--tsv", "tmp", "create", "job2"}, in_work).out);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"path", "name"}));
+  EXPECT_EQ(rows[1][1], "job2");
+}
+
 TEST_F(ToolTest, MkdirsTakesARelativePathFromTheCurrentFolder) {
   How here;
   here.cwd = At("");

@@ -108,10 +108,35 @@ struct ResolveOptions {
   std::vector<std::string> paths;
 };
 
+// Why path, given to the resolution, gave no real path.
+std::string WhyNotResolved(const std::string& path) {
+  std::vector<std::string> parts;
+  std::size_t begin = 0;
+  while (begin <= path.size()) {
+    std::size_t end = path.find_first_of("/\\", begin);
+    if (end == std::string::npos) end = path.size();
+    parts.push_back(path.substr(begin, end - begin));
+    begin = end + 1;
+  }
+  XEBUnicodeString first = Text(parts.front());
+  XEBUnicodeString* folder = nullptr;
+  XEBGetDLName(&first, &folder);  // the registry's own string
+  if (folder == nullptr) return "it does not begin with a registered DLName";
+  for (const std::string& part : parts) {
+    if (part == "..") {
+      return "it holds a '..' component, which could lead out of the folder of " +
+             Quote(parts.front());
+    }
+  }
+  return "the folder of " + Quote(parts.front()) + " does not lead to a real path";
+}
+
 void AddResolve(CLI::App& group, Tool& tool) {
   auto o = std::make_shared<ResolveOptions>();
-  CLI::App* resolve =
-      group.add_subcommand("resolve", "The real path of each DLName path (NAME/rest...)");
+  CLI::App* resolve = group.add_subcommand(
+      "resolve",
+      "The real path of each DLName path (NAME/rest...), one a line (--tsv, --json: a table of "
+      "each path and its real path)");
   resolve->add_option("PATH", o->paths, "DLName paths such as DATA/plans/plan.txt")->required();
   resolve->callback([&tool, o] {
     WarnOfBadLines();
@@ -122,13 +147,18 @@ void AddResolve(CLI::App& group, Tool& tool) {
       if (FAILED(hr)) {
         tool.Fail("dlname resolve", "cannot resolve " + Quote(p), hr);
       } else if (real.GetLengthInChar() == 0) {
-        tool.Refuse("dlname resolve",
-                    "cannot resolve " + Quote(p) + ": it does not begin with a registered DLName");
+        tool.Refuse("dlname resolve", "cannot resolve " + Quote(p) + ": " + WhyNotResolved(p));
       }
-      table.Row(
-          {p, SUCCEEDED(hr) && real.GetLengthInChar() != 0 ? Cell(Narrow(real)) : Cell::None()});
+      const bool resolved = SUCCEEDED(hr) && real.GetLengthInChar() != 0;
+      // One answer a path, one a line, as realpath prints them; the table
+      // keeps the question beside it.
+      if (tool.style() == Style::kAligned) {
+        if (resolved) Out().Append(Narrow(real) + "\n");
+        continue;
+      }
+      table.Row({p, resolved ? Cell(Narrow(real)) : Cell::None()});
     }
-    table.Print(tool);
+    if (tool.style() != Style::kAligned) table.Print(tool);
   });
 }
 

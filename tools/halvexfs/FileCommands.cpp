@@ -205,7 +205,9 @@ struct TemporaryCreateOptions {
 void AddTemporaryCreate(CLI::App& group, Tool& tool) {
   auto o = std::make_shared<TemporaryCreateOptions>();
   CLI::App* create =
-      group.add_subcommand("create", "Create folder NAME (mode 0700) in the temporary directory");
+      group.add_subcommand("create",
+                           "Create folder NAME (mode 0700) in the temporary directory and print "
+                           "its path (--tsv, --json: a table of the path and the name)");
   create->add_option("NAME", o->name, "the folder's name")->required();
   create->add_flag("--unique", o->unique, "append _ and a new identifier to the name");
   create->callback([&tool, o] {
@@ -219,6 +221,12 @@ void AddTemporaryCreate(CLI::App& group, Tool& tool) {
                        what + ": the name must be a relative name without a .. component");
     }
     if (FAILED(hr)) return tool.Fail("tmp create", what + " " + Quote(TemporaryDirectory()), hr);
+    // One answer, printed as mktemp -d prints it; --tsv and --json keep the
+    // table with the name.
+    if (tool.style() == Style::kAligned) {
+      Out().Append(Narrow(full) + "\n");
+      return;
+    }
     Table table({"path", "name"});
     table.Row({Narrow(full), Narrow(folder)});
     table.Print(tool);
