@@ -23,8 +23,14 @@ endfunction()
 
 string(REPLACE "\\" "\\\\" folder_regex "${FOLDER}")
 string(REPLACE "\\" "\\\\" sep_regex "${SEP}")
-run(0 "DATA=${folder_regex}\r?\n$" dlname add DATA ${FOLDER})
+# The folder is not there: defined all the same, with a warning.
+run(0 "DATA=${folder_regex}\r?\nhalvexfs: warning: dlname add: '${folder_regex}' is not a folder"
+    dlname add DATA ${FOLDER})
 run(0 "DATA=${folder_regex} \\(unchanged\\)" dlname add DATA ${FOLDER})
+run(0 "DATA=${folder_regex}x \\(replaces ${folder_regex}\\)" dlname add DATA ${FOLDER}x)
+run(0 "DATA=${folder_regex} \\(replaces ${folder_regex}x\\)" dlname add DATA ${FOLDER})
+run(1 "refused the folder '${folder_regex}\\\\nEVIL=x': it holds a line break"
+    dlname add NL "${FOLDER}\nEVIL=x")
 # One answer a path, one a line; --tsv keeps the question beside it.
 run(0 "^${folder_regex}${sep_regex}plans${sep_regex}plan\\.txt\r?\n$"
     dlname resolve DATA/plans/plan.txt)
@@ -46,4 +52,5 @@ run(1 "\nhalvexfs: dlname resolve: cannot resolve 'DATA/x': it does not begin wi
 run(0 "^active\r?\n$" dlname status)
 file(WRITE ${WORK}/cfg/DLNameActivation "1\n")
 run(1 "^inactive\r?\n$" dlname status)
+run(1 "warning: DLNames are inactive" dlname resolve DATA/x)
 file(REMOVE_RECURSE ${WORK})

@@ -358,6 +358,22 @@ TEST_F(ToolTest, TsvEscapesNamesThatHoldTabsNewlinesAndBackslashes) {
                                              "tab\\there.txt"}));
 }
 
+TEST_F(ToolTest, APersonsTableQuotesControlCharactersAndAlignsSizesRight) {
+  Touch(At("tab\there.txt"));
+  std::ofstream(FromU8(At("big.txt")), std::ios::binary) << std::string(12345, 'x');
+  const Result r = Tool({"ls", "-l", "--sort", "name", At("")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 3u) << r.out;
+  EXPECT_NE(lines[1].find("file  12345  "), std::string::npos) << lines[1];
+  EXPECT_NE(lines[2].find("file      1  "), std::string::npos) << lines[2];
+  EXPECT_NE(lines[2].find("'tab\\there.txt'"), std::string::npos) << lines[2];
+  const auto json = nlohmann::json::parse(Tool({"--json", "name", "check", "a:b"}).out);
+  EXPECT_EQ(json[0]["accepted"], false);
+  const auto access = nlohmann::json::parse(Tool({"--json", "access", At(""), "x"}).out);
+  EXPECT_EQ(access[0]["detail"], U8(FromU8(At("")) / "x"));  // no quotes in a value
+}
+
 TEST_F(ToolTest, NullEndedRecordsCarryNewlinesUnchanged) {
   Touch(At("new\nline.prt"));
   Touch(At("plain.prt"));
@@ -591,6 +607,14 @@ TEST_F(ToolTest, ATypoNamesTheUnknownCommandAndTheNearest) {
       {{"--tsv", "stta", "x"}, "unknown command 'stta'; did you mean 'stat'?"},
       {{"name", "chek", "x"}, "unknown command 'name chek'; did you mean 'name check'?"},
       {{"frobnicate"}, "unknown command 'frobnicate'; the commands are"},
+      {{"ls", "--lates", "."}, "halvexfs: ls: unknown option '--lates'; did you mean '--latest'?"},
+      {{"stat", "-dash.prt"},
+       "halvexfs: stat: unknown option '-dash.prt'; to name a path that begins with '-', put '--' "
+       "in front of it (halvexfs stat -- -dash.prt)"},
+      {{"path", "join", "/srv"}, "halvexfs: path join: NAME is required"},
+      {{"tmp", "create", ""},
+       "halvexfs: tmp create: cannot create '' in the temporary directory: "
+       "the name is empty"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -625,23 +649,28 @@ TEST_F(ToolTest, StatAsksAboutThePathAsGiven) {
 }
 #endif
 
-TEST_F(ToolTest, StatGivesCreationAndModificationDates) {
-  Touch(At("plan.txt"));
-  const Result plain = Tool({"--tsv", "stat", At("plan.txt")});
-  const Result iso = Tool({"--tsv", "stat", "--iso", At("plan.txt")});
-  ASSERT_EQ(plain.status, 0) << plain.err;
-  ASSERT_EQ(iso.status, 0) << iso.err;
-  const auto p = TsvRows(plain.out), i = TsvRows(iso.out);
-  ASSERT_EQ(p.size(), 2u);
-  ASSERT_EQ(i.size(), 2u);
-  EXPECT_EQ(p[0][4], "created");
-  EXPECT_EQ(p[0][5], "modified");
+TEST_F(ToolTest, StatGivesServiceFormsToAPersonAndBytesAndIsoToPrograms) {
+  std::ofstream(FromU8(At("plan.txt")), std::ios::binary) << std::string(22, 'x');
   const std::regex service_form(R"(\d\d/\d\d/\d\d \d\d:\d\d)");
   const std::regex iso_form(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)");
-  EXPECT_TRUE(std::regex_match(p[1][4], service_form)) << p[1][4];
-  EXPECT_TRUE(std::regex_match(p[1][5], service_form)) << p[1][5];
-  EXPECT_TRUE(std::regex_match(i[1][4], iso_form)) << i[1][4];
-  EXPECT_TRUE(std::regex_match(i[1][5], iso_form)) << i[1][5];
+  const Result plain = Tool({"stat", At("plan.txt")});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_NE(plain.out.find("size KiB"), std::string::npos) << plain.out;
+  EXPECT_TRUE(std::regex_search(plain.out, service_form)) << plain.out;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--tsv", "stat", At("plan.txt")},
+        {"--tsv", "stat", "--iso", At("plan.txt")}}) {
+    const Result r = Tool(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto rows = TsvRows(r.out);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][3], "size");
+    EXPECT_EQ(rows[1][3], "22");  // bytes, not 0 KiB
+    EXPECT_TRUE(std::regex_match(rows[1][4], iso_form)) << rows[1][4];
+    EXPECT_TRUE(std::regex_match(rows[1][5], iso_form)) << rows[1][5];
+  }
+  const auto json = nlohmann::json::parse(Tool({"--json", "stat", At("plan.txt")}).out);
+  EXPECT_EQ(json[0]["size"], 22);
 }
 
 // ---------------------------------------------------------------------------

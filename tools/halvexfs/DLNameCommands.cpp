@@ -1,6 +1,9 @@
 // halvexfs dlname: the DLName registry and its definitions file.
+#include <sys/stat.h>
+
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,8 +22,13 @@ std::string DefinitionsFile(Tool& tool, const std::string& command, bool make_fo
   XEBUnicodeString file;
   const HRESULT hr = XEBGetDLNameDefinitionsFile(file, make_folder);
   if (FAILED(hr)) {
-    tool.Fail(command, "no definitions file (set XEBDLNameDefinitions, XEBSettingsDir or HOME)",
-              hr);
+    const std::string problem = SettingsFolderProblem();
+    if (!problem.empty()) {
+      tool.Fail(command, "no definitions file: " + problem, hr);
+    } else {
+      tool.Fail(command, "no definitions file (set XEBDLNameDefinitions, XEBSettingsDir or HOME)",
+                hr);
+    }
     return {};
   }
   return Narrow(file);
@@ -39,7 +47,32 @@ std::string Refusal(const std::string& name, const std::string& folder) {
     return "refused the name " + Quote(name) +
            ": it is empty, begins with '#' or holds a separator, a colon, '=' or white space";
   }
+  if (folder.find_first_of("\r\n") != std::string::npos) {
+    return "refused the folder " + Quote(folder) +
+           ": it holds a line break, which would end its line of the definitions file";
+  }
   return "refused the folder " + Quote(folder) + ": it is not an absolute path";
+}
+
+// The folder that file defines name as now, if it does.
+std::optional<std::string> DefinedFolder(const std::string& file, const std::string& name) {
+  std::vector<XEBDLNameDefinition> definitions;
+  std::vector<XEBDLNameProblem> problems;
+  if (FAILED(XEBReadDLNameDefinitions(Text(file), definitions, problems))) return std::nullopt;
+  for (const XEBDLNameDefinition& definition : definitions) {
+    if (Narrow(definition.name) == name) return Narrow(definition.folder);
+  }
+  return std::nullopt;
+}
+
+// Settings that make the registry's answers differ from what a user expects.
+void WarnIfInactive() {
+  unsigned char active = 1;
+  if (SUCCEEDED(HalvexMorlaDLNameServices::GetDLNameSettingActivationStatus(active)) &&
+      active != 1) {
+    std::cerr << "halvexfs: warning: DLNames are inactive (the DLName activation setting); the "
+                 "registry answers all the same\n";
+  }
 }
 
 void AddList(CLI::App& group, Tool& tool) {
@@ -75,10 +108,20 @@ void AddAdd(CLI::App& group, Tool& tool) {
     const std::string &name = o->name, &folder = o->folder;
     const std::string file = DefinitionsFile(tool, "dlname add", true);
     if (file.empty()) return;
+    const std::optional<std::string> before = DefinedFolder(file, name);
     const HRESULT hr = XEBAddDLNameDefinition(Text(file), Text(name), Text(folder));
     if (hr == E_INVALIDARG) return tool.Refuse("dlname add", Refusal(name, folder));
     if (FAILED(hr)) return tool.Fail("dlname add", "cannot write " + Quote(file), hr);
-    std::cout << file << ": " << name << "=" << folder << (hr == S_FALSE ? " (unchanged)" : "")
+    XEBUnicodeString asked = Text(folder);
+    XEBStat64 status{};
+    if (FAILED(XEBFileStat64(&asked, &status, 1)) || !S_ISDIR(status.st_mode)) {
+      std::cerr << "halvexfs: warning: dlname add: " << Quote(folder)
+                << " is not a folder (yet); paths of " << Quote(name)
+                << " lead nowhere until it is\n";
+    }
+    std::string was;
+    if (hr != S_FALSE && before) was = " (replaces " + *before + ")";
+    std::cout << file << ": " << name << "=" << folder << (hr == S_FALSE ? " (unchanged)" : was)
               << "\n";
   });
 }
@@ -140,6 +183,7 @@ void AddResolve(CLI::App& group, Tool& tool) {
   resolve->add_option("PATH", o->paths, "DLName paths such as DATA/plans/plan.txt")->required();
   resolve->callback([&tool, o] {
     WarnOfBadLines();
+    WarnIfInactive();
     Table table({"dlname path", "real path"});
     for (const std::string& p : o->paths) {
       XEBUnicodeString path = Text(p), real;
@@ -188,7 +232,9 @@ void AddFind(CLI::App& group, Tool& tool) {
 
 void AddReport(CLI::App& group, Tool& tool) {
   CLI::App* report = group.add_subcommand(
-      "report", "Register the folder named by XEBReport as DLNameReportLocation, and show it");
+      "report",
+      "Register the folder named by XEBReport as DLNameReportLocation for this process only, and "
+      "show it (the definitions file is not changed: each program registers it when it starts)");
   report->callback([&tool] {
     XEBUnicodeString dlname;
     const HRESULT hr = HalvexMorlaDLNameServices::SetReportLocationDLName(dlname);
@@ -204,6 +250,9 @@ void AddReport(CLI::App& group, Tool& tool) {
     Table table({"dlname", "folder"});
     table.Row({Narrow(dlname), Narrow(real)});
     table.Print(tool);
+    Out().Flush();
+    std::cerr << "halvexfs: dlname report: registered for this process only; the definitions file "
+                 "is unchanged\n";
   });
 }
 

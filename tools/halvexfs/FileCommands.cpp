@@ -79,11 +79,17 @@ void AddStat(CLI::App& app, Tool& tool) {
       "stat",
       "Whether each PATH (asked about as given) is a file, read-only and readable, its size in "
       "KiB, its creation and modification dates (exit 1: a path cannot be read). The creation "
-      "date is the file system's birth time where it records one, else the modification time");
+      "date is the file system's birth time where it records one, else the modification time. "
+      "--tsv and --json give the size in bytes and the dates in ISO 8601");
   stat->add_option("PATH", o->paths, "the files or folders to ask about")->required();
   stat->add_flag("--iso", o->iso, "dates as ISO 8601, local time with its offset");
   stat->callback([&tool, o] {
-    Table table({"path", "file", "read-only", "size KiB", "created", "modified", "readable"});
+    // Programs get bytes and ISO 8601 dates; a person the service's forms.
+    const bool machine = tool.style() != Style::kAligned;
+    const bool iso = o->iso || machine;
+    Table table({"path", "file", "read-only", machine ? "size" : "size KiB", "created", "modified",
+                 "readable"});
+    table.AlignRight(3);
     for (const std::string& p : o->paths) {
       XEBUnicodeString path = Text(p), none;
       const unsigned char exists = HalvexFileServices::IsFileAlreadyExist(path);
@@ -95,9 +101,15 @@ void AddStat(CLI::App& app, Tool& tool) {
       HalvexFileServices::IsPathAvailable(path, readable);
       // A path that cannot be read is a negative answer, not a failure.
       if (readable != 1) tool.No();
-      const std::string created = CreationDate(p, o->iso), modified = ModificationDate(p, o->iso);
-      table.Row({p, Cell::Truth(exists == 1), Cell::Truth(read_only == 1),
-                 SUCCEEDED(sized) ? Cell::Number(static_cast<long long>(size)) : Cell::None(),
+      const std::string created = CreationDate(p, iso), modified = ModificationDate(p, iso);
+      Cell size_cell = SUCCEEDED(sized) ? Cell::Number(static_cast<long long>(size)) : Cell::None();
+      XEBStat64 status{};
+      if (machine) {
+        size_cell = SUCCEEDED(sized) && StatusOf(p, status, 1)
+                        ? Cell::Number(static_cast<long long>(status.st_size))
+                        : Cell::None();
+      }
+      table.Row({p, Cell::Truth(exists == 1), Cell::Truth(read_only == 1), size_cell,
                  created == "-" ? Cell::None() : Cell(created),
                  modified == "-" ? Cell::None() : Cell(modified), Cell::Truth(readable == 1)});
     }
@@ -217,8 +229,9 @@ void AddTemporaryCreate(CLI::App& group, Tool& tool) {
         HalvexFileServices::CreateTemporaryFolder(Text(name), full, folder, o->unique ? 1 : 0);
     const std::string what = "cannot create " + Quote(name) + " in the temporary directory";
     if (hr == E_INVALIDARG) {
-      return tool.Fail("tmp create",
-                       what + ": the name must be a relative name without a .. component");
+      return tool.Fail("tmp create", what + (name.empty() ? ": the name is empty"
+                                                          : ": the name must be a relative name "
+                                                            "without a .. component"));
     }
     if (FAILED(hr)) return tool.Fail("tmp create", what + " " + Quote(TemporaryDirectory()), hr);
     // One answer, printed as mktemp -d prints it; --tsv and --json keep the
@@ -324,10 +337,14 @@ void AddAccess(CLI::App& app, Tool& tool) {
                            static_cast<std::ptrdiff_t>(file_name.GetLengthInChar());
     const bool yes = !exists && SUCCEEDED(may) && name_fits;
     Table table({"question", "answer", "detail"});
-    table.Row({"target exists", Cell::Truth(exists), Quote(Narrow(target))});
+    // A person reads the paths quoted; a program gets them as they are.
+    const auto shown = [&tool](const std::string& path) {
+      return tool.style() == Style::kAligned ? Quote(path) : path;
+    };
+    table.Row({"target exists", Cell::Truth(exists), shown(Narrow(target))});
     table.Row({"target is read-only", Cell::Truth(read_only),
                message.GetLengthInChar() > 0 ? Narrow(message) : ""});
-    table.Row({"folder exists", Cell::Truth(folder_exists), Quote(into)});
+    table.Row({"folder exists", Cell::Truth(folder_exists), shown(into)});
     table.Row({"is a folder", Cell::Truth(is_folder), ""});
     table.Row(
         {"may create files in it", Cell::Truth(SUCCEEDED(may)), SUCCEEDED(may) ? "" : Reason(may)});

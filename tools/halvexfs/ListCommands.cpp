@@ -170,6 +170,7 @@ class Lister : public XEBTreeVisitor {
     writer_.emplace(tool_, o_.long_form
                                ? std::vector<std::string>{"type", "size", "modified", "name"}
                                : std::vector<std::string>{"name"});
+    if (o_.long_form) writer_->AlignRight(1);  // sizes, as ls -l
   }
 
   bool Entry(const XEBTreeEntry& found) override {

@@ -91,6 +91,22 @@ std::string Quote(std::string_view text) {
   return out + "'";
 }
 
+std::string SettingsFolderProblem() {
+  const char* dir = XEBGetEnv("XEBSettingsDir");
+  if (dir == nullptr || *dir == '\0') return "";
+  XEBUnicodeString asked = Text(dir);
+  XEBStat64 status{};
+  if (FAILED(XEBFileStat64(&asked, &status, 1))) {
+    struct stat record {};
+    if (XEBGetFileInfo(asked, &record) == 0) {
+      return std::string("XEBSettingsDir names ") + Quote(dir) + ", a link whose target is missing";
+    }
+    return "";  // nothing there yet: it is made on first need
+  }
+  if (S_ISDIR(status.st_mode)) return "";
+  return std::string("XEBSettingsDir names ") + Quote(dir) + ", which is not a folder";
+}
+
 std::string Joined(const std::string& folder, std::string_view path) {
   if (folder.empty() || path.empty()) return folder + std::string(path);
   std::string joined = folder;
