@@ -286,6 +286,14 @@ XEBPLATFORM_API HRESULT XEBOpenDirectory(const XEBUnicodeString& path, XEBDirect
 XEBPLATFORM_API HRESULT XEBReadDirectory(XEBDirectory* dir, char* buffer, std::size_t size,
                                          int* end, std::size_t* length = nullptr);
 
+// The same read, with the name left where the enumeration holds it when it
+// can: *name is set to the name (NUL-terminated, *length bytes), which lies
+// either in buffer or in the enumeration's own storage, valid until the next
+// read or the close of dir. A listing that decodes each name at once is
+// spared its copy into buffer. *name is set to buffer when no name comes.
+XEBPLATFORM_API HRESULT XEBReadDirectory(XEBDirectory* dir, char* buffer, std::size_t size,
+                                         int* end, std::size_t* length, const char** name);
+
 // Ends the enumeration and releases what it held; dir is then empty again
 // (impl null), and closing or reading it gives E_INVALIDARG.
 XEBPLATFORM_API HRESULT XEBCloseDirectory(XEBDirectory* dir);
