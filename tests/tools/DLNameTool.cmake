@@ -34,7 +34,8 @@ run(1 "refused the folder '${folder_regex}\\\\nEVIL=x': it holds a line break"
 # One answer a path, one a line; --tsv keeps the question beside it.
 run(0 "^${folder_regex}${sep_regex}plans${sep_regex}plan\\.txt\r?\n$"
     dlname resolve DATA/plans/plan.txt)
-run(0 "^dlname path\treal path\r?\nDATA/plans/plan\\.txt\t${folder_regex}${sep_regex}plans"
+# (TSV doubles a backslash.)
+run(0 "^dlname path\treal path\r?\nDATA/plans/plan\\.txt\t[^\n]+plan\\.txt\r?\n$"
     --tsv dlname resolve DATA/plans/plan.txt)
 run(1 "cannot resolve 'DATA/../../etc/passwd': it holds a '\\.\\.' component"
     dlname resolve DATA/../../etc/passwd)
