@@ -202,12 +202,8 @@ void AddResolve(CLI::App& group, Tool& tool) {
       "each path and its real path)");
   resolve->add_option("PATH", o->paths, "DLName paths such as DATA/plans/plan.txt")->required();
   resolve->callback([&tool, o] {
-<<<<<<< HEAD
-    WarnOfBadLines();
-    WarnIfInactive();
-=======
     WarnOfBadLines(tool, "dlname resolve");
->>>>>>> main
+    WarnIfInactive();
     Table table({"dlname path", "real path"});
     for (const std::string& p : o->paths) {
       XEBUnicodeString path = Text(p), real;
