@@ -766,6 +766,53 @@ TEST_F(ListingTest, SeveralFoldersAndExtensionsWrittenWithADot) {
                                 in("", "plate.prt.1"), in("sub", "shaft.prt.4")}));
 }
 
+// What a folder holds, by name, with the content of each file.
+std::map<std::string, std::string> Holdings(const fs::path& folder) {
+  std::map<std::string, std::string> held;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = U8(entry.path().filename());
+    held[name] = entry.is_symlink()     ? "link"
+                 : entry.is_directory() ? "folder"
+                                        : ReadAll(entry.path());
+  }
+  return held;
+}
+
+TEST_F(ToolTest, PruneKeepsTheHighestVersionsOfEachPartAndNothingElseChanges) {
+  fs::create_directory(At("parts"));
+  for (const char* name : {"bracket.prt", "bracket.prt.1", "bracket.prt.2", "bracket.prt.10",
+                           "bracket.prt.9", "plate.prt.03", "plate.prt.3", "plate.prt.1",
+                           "plate.prt.2", "shaft.prt.4", "notes.txt", "drawing.drw.1"}) {
+    Touch(At(std::string("parts/") + name));
+  }
+  Touch(At("outside.prt.1"));
+  fs::create_directory(At("parts/bracket.prt.0"));  // a folder with a versioned name
+#if !defined(_WIN32)
+  ASSERT_EQ(symlink(At("outside.prt.1").c_str(), At("parts/shaft.prt.1").c_str()), 0);
+#endif
+  const auto before = Holdings(work_ / "parts");
+  const auto in_parts = [&](const char* name) { return U8(FromU8(At("parts")) / name); };
+  const std::string expected = in_parts("bracket.prt.1") + "\n" + in_parts("bracket.prt.2") + "\n" +
+                               in_parts("plate.prt.1") + "\n";
+
+  const Result dry = Tool({"prune", "--keep", "2", At("parts")});
+  EXPECT_EQ(dry.status, 0) << dry.err;
+  EXPECT_EQ(dry.out, expected);
+  EXPECT_NE(dry.err.find("dry run: nothing was removed"), std::string::npos) << dry.err;
+  EXPECT_EQ(Holdings(work_ / "parts"), before);
+
+  const Result done = Tool({"prune", "--keep", "2", "--yes", At("parts")});
+  EXPECT_EQ(done.status, 0) << done.err;
+  EXPECT_EQ(done.out, expected);
+  auto after = before;
+  for (const char* gone : {"bracket.prt.1", "bracket.prt.2", "plate.prt.1"}) after.erase(gone);
+  EXPECT_EQ(Holdings(work_ / "parts"), after);
+  EXPECT_TRUE(fs::exists(FromU8(At("outside.prt.1"))));
+
+  EXPECT_EQ(Tool({"prune", "--keep", "2", "--yes", At("parts")}).status, 1);  // nothing left to do
+  EXPECT_EQ(Tool({"prune", "--keep", "0", At("parts")}).status, 2);
+}
+
 TEST_F(ListingTest, SortsNaturallyAndByVersion) {
   EXPECT_EQ(Listed({"ls", "--ext", "txt", "--sort", "name", At("")}, false),
             (std::vector<std::string>{"part2.txt", "part10.txt"}));
