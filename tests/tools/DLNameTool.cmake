@@ -40,6 +40,9 @@ run(0 "^dlname path\treal path\r?\nDATA/plans/plan\\.txt\t[^\n]+plan\\.txt\r?\n$
 run(1 "cannot resolve 'DATA/../../etc/passwd': it holds a '\\.\\.' component"
     dlname resolve DATA/../../etc/passwd)
 run(0 "^DATA\r?\n$" dlname find ${FOLDER})
+run(0 "^DATA/plans/plan\\.txt\r?\n$" dlname find --within ${FOLDER}${SEP}plans${SEP}plan.txt)
+run(0 "^DATA\r?\n$" dlname find --within ${FOLDER})
+run(1 "no DLName's folder holds" dlname find --within ${FOLDER}x${SEP}plan.txt)
 run(1 "^halvexfs: dlname find: no DLName has the folder '" dlname find ${FOLDER}${SEP})  # exactly
 run(0 "^dlname +folder\r?\nDATA +${folder_regex}\r?\n$" dlname list)
 run(1 "^halvexfs: dlname add: refused the name 'TWO WORDS'" dlname add "TWO WORDS" ${FOLDER})

@@ -228,16 +228,69 @@ void AddResolve(CLI::App& group, Tool& tool) {
 
 struct FindOptions {
   std::string folder;
+  bool within = false;
 };
+
+// path written as a DLName path (PARTS/sub/a.prt) through the DLName whose
+// folder holds it, the deepest such folder first, then registry order;
+// empty when no DLName's folder holds it.
+std::string WithinDLName(const std::string& path) {
+  unsigned int count = 0;
+  XEBUnicodeString** names = nullptr;
+  if (FAILED(XEBGetDLNameList(nullptr, nullptr, &count, &names))) return "";
+  const XEBUnicodeString asked = Text(path);
+  std::string best;
+  std::size_t best_depth = 0;
+  for (unsigned int i = 0; i < count; ++i) {
+    XEBUnicodeString* folder = nullptr;
+    XEBGetDLName(names[i], &folder);  // the registry's own string
+    if (folder == nullptr) continue;
+    XEBUnicodeString rest;
+    // The folder itself is the DLName alone: a file name joined onto both.
+    XEBUnicodeString probe = asked, inside = *folder;
+    const XEBUnicodeString mark("x");
+    XEBMakePath(&probe, &mark);
+    if (!XEBPathBelow(*folder, asked, rest)) {
+      if (!XEBPathBelow(inside, probe, rest) || Narrow(rest) != "x") continue;
+      rest = XEBUnicodeString();
+    }
+    const std::size_t depth = folder->GetLengthInChar();
+    if (!best.empty() && depth <= best_depth) continue;
+    std::string written = Narrow(*names[i]);
+    std::string remainder = Narrow(rest);
+    for (char& c : remainder) {
+      if (XEBIsNativeSeparator(static_cast<char16_t>(c))) c = '/';
+    }
+    if (!remainder.empty()) written += "/" + remainder;
+    best = written;
+    best_depth = depth;
+  }
+  XEBDeleteStringArray(names);
+  return best;
+}
 
 void AddFind(CLI::App& group, Tool& tool) {
   auto o = std::make_shared<FindOptions>();
   CLI::App* find =
-      group.add_subcommand("find", "The first DLName whose folder is FOLDER, exactly as written");
-  find->add_option("FOLDER", o->folder, "the real folder")->required();
+      group.add_subcommand("find",
+                           "The first DLName whose folder is FOLDER, exactly as written; with "
+                           "--within, PATH written as a DLName path through the DLName whose "
+                           "folder holds it (/srv/parts/sub/a.prt: PARTS/sub/a.prt)");
+  find->add_option("FOLDER", o->folder, "the real folder (with --within: any path)")->required();
+  find->add_flag("--within", o->within,
+                 "find the DLName whose folder holds FOLDER, the deepest first, and print FOLDER "
+                 "as a DLName path");
   find->callback([&tool, o] {
     const std::string& folder = o->folder;
     WarnOfBadLines(tool, "dlname find");
+    if (o->within) {
+      const std::string written = WithinDLName(folder);
+      if (written.empty()) {
+        return tool.Refuse("dlname find", "no DLName's folder holds " + Quote(folder));
+      }
+      Out().Append(written + "\n");
+      return;
+    }
     XEBUnicodeString path = Text(folder), dlname;
     const HRESULT hr = HalvexMorlaDLNameServices::GetExistingDLNameforFilePath(path, dlname);
     if (dlname.GetLengthInChar() != 0) {
