@@ -813,6 +813,30 @@ TEST_F(ToolTest, PruneKeepsTheHighestVersionsOfEachPartAndNothingElseChanges) {
   EXPECT_EQ(Tool({"prune", "--keep", "0", At("parts")}).status, 2);
 }
 
+TEST_F(ListingTest, PathCommandsTakeADLNamePathOnlyWhenToldSo) {
+  fs::create_directory(At("cfg"));
+  std::ofstream(FromU8(At("cfg/DLNameDefinitions.txt")), std::ios::binary)
+      << "PARTS=" << At("sub") << "\n";
+  const How with_parts{false, {{"XEBSettingsDir", At("cfg")}, {"XEBDLNameDefinitions", ""}}};
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"ls", "XEBDLN://PARTS"}, {"ls", "--dlname", "PARTS"}}) {
+    const Result r = Tool(args, with_parts);
+    EXPECT_EQ(r.status, 0) << r.err;
+    auto lines = Lines(r.out);
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{"deeper", "shaft.prt.4"}));
+  }
+  const Result stat = Tool({"--tsv", "stat", "--dlname", "PARTS/shaft.prt.4"}, with_parts);
+  EXPECT_EQ(stat.status, 0) << stat.err;
+  EXPECT_EQ(TsvRows(stat.out).at(1).at(1), "yes");
+  // A plain path is never taken for one: there is no folder PARTS here.
+  EXPECT_EQ(Tool({"ls", "PARTS"}, with_parts).status, 2);
+  const Result unknown = Tool({"ls", "XEBDLN://NOPE/x"}, with_parts);
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_NE(unknown.err.find("cannot resolve the DLName path 'XEBDLN://NOPE/x'"), std::string::npos)
+      << unknown.err;
+}
+
 TEST_F(ListingTest, SortsNaturallyAndByVersion) {
   EXPECT_EQ(Listed({"ls", "--ext", "txt", "--sort", "name", At("")}, false),
             (std::vector<std::string>{"part2.txt", "part10.txt"}));

@@ -71,6 +71,7 @@ std::string ModificationDate(const std::string& path, bool iso) {
 struct StatOptions {
   std::vector<std::string> paths;
   bool iso = false;
+  bool dlname = false;
 };
 
 void AddStat(CLI::App& app, Tool& tool) {
@@ -83,6 +84,9 @@ void AddStat(CLI::App& app, Tool& tool) {
       "--tsv and --json give the size in bytes and the dates in ISO 8601");
   stat->add_option("PATH", o->paths, "the files or folders to ask about")->required();
   stat->add_flag("--iso", o->iso, "dates as ISO 8601, local time with its offset");
+  stat->add_flag("--dlname", o->dlname,
+                 "each PATH is a DLName path (PARTS/sub/a.prt); XEBDLN://PARTS/sub/a.prt is one "
+                 "without it");
   stat->callback([&tool, o] {
     // Programs get bytes and ISO 8601 dates; a person the service's forms.
     const bool machine = tool.style() != Style::kAligned;
@@ -90,7 +94,9 @@ void AddStat(CLI::App& app, Tool& tool) {
     Table table({"path", "file", "read-only", machine ? "size" : "size KiB", "created", "modified",
                  "readable"});
     table.AlignRight(3);
-    for (const std::string& p : o->paths) {
+    for (const std::string& given : o->paths) {
+      std::string p;
+      if (!RealPathOf(tool, "stat", given, o->dlname, p)) continue;
       XEBUnicodeString path = Text(p), none;
       const unsigned char exists = HalvexFileServices::IsFileAlreadyExist(path);
       // An empty folder joins onto nothing: the service asks about p itself.
@@ -109,7 +115,7 @@ void AddStat(CLI::App& app, Tool& tool) {
                         ? Cell::Number(static_cast<long long>(status.st_size))
                         : Cell::None();
       }
-      table.Row({p, Cell::Truth(exists == 1), Cell::Truth(read_only == 1), size_cell,
+      table.Row({given, Cell::Truth(exists == 1), Cell::Truth(read_only == 1), size_cell,
                  created == "-" ? Cell::None() : Cell(created),
                  modified == "-" ? Cell::None() : Cell(modified), Cell::Truth(readable == 1)});
     }

@@ -31,6 +31,7 @@ struct ListOptions {
   std::string sort;
   bool recursive = false;
   bool null = false;
+  bool dlname = false;
 };
 
 // One listed entry: its path as printed (narrow) and what -l and the orders
@@ -105,7 +106,9 @@ class Lister : public XEBTreeVisitor {
     }
     const std::vector<std::string> dirs = o_.dirs.empty() ? std::vector<std::string>{"."} : o_.dirs;
     if (!IsPlain()) progress_.emplace("listing " + Quote(dirs.front()), true);
-    for (const std::string& dir : dirs) {
+    for (const std::string& given : dirs) {
+      std::string dir;
+      if (!RealPathOf(tool_, "ls", given, o_.dlname, dir)) continue;
       dir_ = dir;
       // With several folders each record carries its folder, as find prints.
       prefix_ = dirs.size() > 1 ? Joined(dir, "x") : std::string();
@@ -331,6 +334,7 @@ struct PruneOptions {
   std::string dir;
   int keep = 0;
   bool yes = false;
+  bool dlname = false;
 };
 
 // The regular files of one folder, read beneath it by the walk.
@@ -343,8 +347,9 @@ struct RegularFiles : XEBTreeVisitor {
   void Unlisted(const char*, HRESULT) override {}
 };
 
-void Prune(const PruneOptions& o, Tool& tool) {
+void Prune(PruneOptions o, Tool& tool) {
   if (o.keep < 1) return tool.Fail("prune", "--keep must be 1 or more");
+  if (!RealPathOf(tool, "prune", o.dir, o.dlname, o.dir)) return;
   RegularFiles files;
   const HRESULT listed = XEBWalkDirectoryTree(Text(o.dir), 0, files);
   if (FAILED(listed)) {
@@ -404,6 +409,7 @@ void AddPrune(CLI::App& app, Tool& tool) {
   prune->add_option("--keep", o->keep, "how many of the highest versions of each part to keep")
       ->required();
   prune->add_flag("--yes", o->yes, "remove them; without it nothing is removed");
+  prune->add_flag("--dlname", o->dlname, "DIR is a DLName path (PARTS/sub)");
   prune->callback([&tool, o] { Prune(*o, tool); });
 }
 
@@ -441,6 +447,8 @@ void AddListCommands(CLI::App& app, Tool& tool) {
                  "(largest first) or time (newest first); default: the folder's order")
       ->check(CLI::IsMember({"name", "version", "size", "time"}));
   ls->add_flag("-R,--recursive", options.recursive, "list sub-folders too");
+  ls->add_flag("--dlname", options.dlname,
+               "each DIR is a DLName path (PARTS/sub); XEBDLN://PARTS/sub is one without it");
   ls->add_flag("-0,--null", options.null,
                "end each record with a NUL instead of a newline, for names that hold newlines "
                "(with -l the fields are tab-separated, the name last)");

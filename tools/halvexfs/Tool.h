@@ -95,6 +95,14 @@ std::string SettingsFolderProblem();
 // empty.
 std::string Joined(const std::string& folder, std::string_view path);
 
+// The real path that a path argument names: the argument itself, or, when
+// it is written as a DLName path in the explicit form (XEBDLN://PARTS/sub)
+// or dlname is set (--dlname: PARTS/sub), the real path of that DLName path.
+// False, with the refusal told (status 1), when the DLName path does not
+// resolve. Nothing is ever guessed from a plain path.
+bool RealPathOf(Tool& tool, const std::string& command, const std::string& argument, bool dlname,
+                std::string& real);
+
 // Text from the command line (UTF-8) and back.
 inline XEBUnicodeString Text(const std::string& s) { return XEBUnicodeString(s.c_str()); }
 inline std::string Narrow(const XEBUnicodeString& s) { return s.ConvertToChar(); }
