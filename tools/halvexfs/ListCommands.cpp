@@ -384,7 +384,7 @@ void Prune(PruneOptions o, Tool& tool) {
   if (FAILED(listed)) {
     return tool.Fail("prune", "cannot list " + Quote(o.dir) + ": " + Explain(o.dir, listed));
   }
-  const std::vector<std::size_t> ranks = VersionRanks(
+  const std::vector<std::uint32_t> ranks = VersionRanks(
       files.names.size(), [&](std::size_t i) -> const XEBUnicodeString& { return files.names[i]; });
   std::vector<std::size_t> doomed;
   for (std::size_t i = 0; i < files.names.size(); ++i) {
