@@ -1,5 +1,5 @@
 // Whole-file reading and locked replacement, per operating system
-// (posix/FileEdit.cpp, windows/FileEdit.cpp), for the platform's small text
+// (linux/FileEdit.cpp, windows/FileEdit.cpp), for the platform's small text
 // files.
 #pragma once
 

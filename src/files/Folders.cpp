@@ -14,9 +14,6 @@
 
 namespace {
 
-// ERROR_ALREADY_EXISTS as a result code: what a creation answers for a folder
-// that is there already.
-
 // Creates one folder of a chain. A folder that is there already, made by
 // another caller since it was found missing or named twice by a trailing
 // separator, is what the chain asked for.
