@@ -65,9 +65,41 @@ std::vector<XEBUnicodeString> MakeNames() {
   return names;
 }
 
-std::vector<XEBUnicodeString>& Names() {
-  static std::vector<XEBUnicodeString> names = MakeNames();
+// A folder of CAD data as an exchange brings it: a third versioned CAD
+// names (bracket_42.prt.3), a third documents (report_7.pdf), a third
+// short names with or without extension (README, a.txt), in random order.
+std::vector<XEBUnicodeString> MakeCadMix() {
+  static const char* const kCad[] = {".prt", ".asm", ".drw"};
+  static const char* const kDocs[] = {".pdf", ".docx", ".txt", ".step"};
+  static const char* const kShort[] = {"README", "notes", "a.txt", "plan.dwg", "x.1", "Makefile"};
+  std::mt19937 random(20261224);
+  auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  std::vector<XEBUnicodeString> names;
+  names.reserve(kNames);
+  for (int i = 0; i < kNames; ++i) {
+    std::string name;
+    switch (pick(3)) {
+      case 0:
+        name = (pick(2) == 0 ? "bracket_" : "model") + std::to_string(pick(100000)) +
+               kCad[pick(3)] + "." + std::to_string(1 + pick(40));
+        break;
+      case 1:
+        name = "report_" + std::to_string(pick(100000)) + kDocs[pick(4)];
+        break;
+      default:
+        name = kShort[pick(6)];
+        break;
+    }
+    names.emplace_back(name.c_str());
+  }
   return names;
+}
+
+// range 0: the mix above; 1: the CAD folder's.
+std::vector<XEBUnicodeString>& Names(std::int64_t mix = 0) {
+  static std::vector<XEBUnicodeString> names = MakeNames();
+  static std::vector<XEBUnicodeString> cad = MakeCadMix();
+  return mix == 0 ? names : cad;
 }
 
 void PerName(benchmark::State& state) {
@@ -77,7 +109,7 @@ void PerName(benchmark::State& state) {
 }
 
 void BM_Locator(benchmark::State& state) {
-  const auto& names = Names();
+  const auto& names = Names(state.range(0));
   for (auto _ : state) {
     for (const XEBUnicodeString& name : names) {
       int start, length;
@@ -88,10 +120,10 @@ void BM_Locator(benchmark::State& state) {
   }
   PerName(state);
 }
-BENCHMARK(BM_Locator)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Locator)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_Rfind(benchmark::State& state) {
-  const auto& names = Names();
+  const auto& names = Names(state.range(0));
   for (auto _ : state) {
     for (const XEBUnicodeString& name : names) {
       std::size_t dot = name.Utf16().rfind(u'.');
@@ -100,7 +132,7 @@ void BM_Rfind(benchmark::State& state) {
   }
   PerName(state);
 }
-BENCHMARK(BM_Rfind)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rfind)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_PathExtension(benchmark::State& state) {
   const auto& names = Names();
@@ -173,11 +205,24 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  // The locator must answer as its portable reference on both mixes.
+  for (std::int64_t mix : {0, 1}) {
+    for (const XEBUnicodeString& name : Names(mix)) {
+      int start = 0, length = 0, expected_start = 0, expected_length = 0;
+      hfs::FindExtensionSpan(name, start, length);
+      hfs::detail::FindExtensionSpanPortable(name, expected_start, expected_length);
+      if (start != expected_start || length != expected_length) {
+        std::cerr << "the locator differs from its reference for " << name.ConvertToChar() << "\n";
+        return 1;
+      }
+    }
+  }
   hfs_bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::cout << "\nmedian real time, as ratios (below 1: faster than the peer)\n";
-  reporter.PrintRatio("BM_Locator", "BM_Rfind");
-  reporter.PrintRatio("BM_Locator", "BM_PathExtension");
+  reporter.PrintRatio("BM_Locator/0", "BM_Rfind/0", 1.1);
+  reporter.PrintRatio("BM_Locator/1", "BM_Rfind/1", 1.1);
+  reporter.PrintRatio("BM_Locator/0", "BM_PathExtension");
   reporter.PrintRatio("BM_GetFileExtension", "BM_PathExtension");
   reporter.PrintRatio("BM_GetFileExtension", "BM_HandWrittenExtension");
   benchmark::Shutdown();

@@ -153,13 +153,15 @@ class HFS_API HalvexFileServices {
 
   // Holds the full path folder\file_name.extension to 259 characters. The
   // backslash counts unless folder ends in one, the dot unless extension
-  // begins with one. S_OK when the path fits (shortened_name untouched);
-  // S_FALSE when it does not, with shortened_name set to the longest start of
-  // file_name that fits (possibly empty; never cut between the two units of a
-  // surrogate pair); E_FAIL when folder and extension leave no room at all
-  // (shortened_name untouched).
+  // begins with one. On Linux file_name.extension must also make a file name
+  // the system can hold: at most 255 bytes of UTF-8. S_OK when both fit
+  // (shortened_name untouched); S_FALSE when not, with shortened_name set to
+  // the longest start of file_name that fits both (possibly empty; never cut
+  // inside a character); E_FAIL when folder and extension leave no room at
+  // all (shortened_name untouched).
   //   "C:\data", "plan", "txt" => S_OK
   //   a 250-character folder, "abcdefghij", "txt" => "abcd", S_FALSE
+  //   Linux: "/srv", 300 x "b", "prt" => 251 x "b", S_FALSE
   static HRESULT CheckFilePathLength(XEBUnicodeString& folder, XEBUnicodeString& file_name,
                                      XEBUnicodeString& extension, XEBUnicodeString& shortened_name);
 
@@ -274,9 +276,13 @@ class HFS_API HalvexFileServices {
                               XEBListValXEBUnicodeString& extensions,
                               XEBListValXEBUnicodeString& names);
 
-  // Makes folder and every missing folder on its way, outermost first. S_OK
-  // when folder exists or was made (also by someone else meanwhile); E_FAIL
-  // when a folder of the chain cannot be made or the root is missing.
+  // Makes folder and every missing folder on its way, outermost first; the
+  // folders on the way keep their owner's write and search bits whatever the
+  // umask (as mkdir -p), the last gets the mode the umask gives. S_OK when
+  // something other than a link to nothing is at folder, or it was made
+  // (also by someone else meanwhile: a creation that answers "already
+  // exists" counts only when a folder is there); E_FAIL when a folder of the
+  // chain cannot be made, the root is missing, or folder is a link to nothing.
   //   "/srv/new/a/b" => S_OK, with /srv/new, /srv/new/a and /srv/new/a/b made
   static HRESULT TestFolders(XEBUnicodeString& folder);
 

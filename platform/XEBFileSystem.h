@@ -69,6 +69,16 @@ XEBPLATFORM_API char16_t XEBNativeSeparator();
 // '\' is an ordinary file-name character; '/' and '\' on Windows.
 XEBPLATFORM_API bool XEBIsNativeSeparator(char16_t c);
 
+// How many leading UTF-16 units of name a file name of this operating system
+// holds when tail (an extension part such as ".txt") follows them, never
+// cutting a character (a surrogate pair stays whole); -1 when tail alone does
+// not fit. Linux: a file name holds at most 255 bytes of its narrow form (a
+// unit U+DC80..U+DCFF, a byte that was not UTF-8, counts one byte):
+//   300 x "b", ".prt" => 251        200 x "é", ".prt" => 125
+// Windows sets no limit of its own here: name's whole length.
+XEBPLATFORM_API std::ptrdiff_t XEBFileNameUnitsThatFit(const XEBUnicodeString& name,
+                                                       const XEBUnicodeString& tail);
+
 // The length in UTF-16 units of the root that path begins with, 0 for a
 // relative path. Linux: its leading slashes ("/a" 1, "//a" 2). Windows also
 // a drive with the separators behind it ("C:\a" 3, "C:a" 2, "C:" 2) and a
@@ -160,9 +170,21 @@ inline HRESULT XEBFileAccess(const XEBUnicodeString* path, int mode, int flags) 
 // then a trial creation of a file that is deleted when closed.
 XEBPLATFORM_API HRESULT XEBMayCreateIn(const XEBUnicodeString& path);
 
-// Creates one folder whose parent exists. On POSIX the folder gets mode 0700
-// when private is non-zero, else 0777 less the umask. A folder that is
-// already there fails with 0x800700B7 (ERROR_ALREADY_EXISTS).
+// What is_private of _XEBCreateDirectory asks for, beyond 0 (0777 less the
+// umask).
+enum {
+  XEB_FOLDER_PRIVATE = 1,     // mode 0700
+  XEB_FOLDER_ON_THE_WAY = 2,  // 0777 less the umask, and the owner's write and search kept,
+                              // so that a chain can be made inside it (as mkdir -p gives
+                              // the folders on the way u+wx)
+};
+
+// Creates one folder whose parent exists. On POSIX the folder gets the mode
+// that is_private names (XEB_FOLDER_PRIVATE, XEB_FOLDER_ON_THE_WAY; any other
+// non-zero value is private), else 0777 less the umask; Windows has no modes.
+// A folder that is already there fails with 0x800700B7 (ERROR_ALREADY_EXISTS).
+// When the owner's bits cannot be added, the folder stays as made and the
+// result is the failure.
 XEBPLATFORM_API HRESULT _XEBCreateDirectory(const XEBUnicodeString& path, int is_private = 0);
 
 // Removes the folder at *path with everything in it. Never follows a symbolic
@@ -264,6 +286,14 @@ XEBPLATFORM_API HRESULT XEBOpenDirectory(const XEBUnicodeString& path, XEBDirect
 // 0 when no name is written), which the enumeration knows already.
 XEBPLATFORM_API HRESULT XEBReadDirectory(XEBDirectory* dir, char* buffer, std::size_t size,
                                          int* end, std::size_t* length = nullptr);
+
+// The same read, with the name left where the enumeration holds it when it
+// can: *name is set to the name (NUL-terminated, *length bytes), which lies
+// either in buffer or in the enumeration's own storage, valid until the next
+// read or the close of dir. A listing that decodes each name at once is
+// spared its copy into buffer. *name is set to buffer when no name comes.
+XEBPLATFORM_API HRESULT XEBReadDirectory(XEBDirectory* dir, char* buffer, std::size_t size,
+                                         int* end, std::size_t* length, const char** name);
 
 // Ends the enumeration and releases what it held; dir is then empty again
 // (impl null), and closing or reading it gives E_INVALIDARG.

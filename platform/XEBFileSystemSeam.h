@@ -65,6 +65,14 @@ class XEBPLATFORM_API FileSystem {
     if (SUCCEEDED(read) && end == 0) length = std::strlen(buffer);
     return read;
   }
+  // As XEBReadDirectory with name: ReadDirectoryEntry into buffer, for the
+  // same reason; an enumeration that holds its names points name at its own
+  // copy.
+  virtual HRESULT ReadDirectoryName(XEBDirectory& dir, char* buffer, std::size_t size, int& end,
+                                    std::size_t& length, const char*& name) {
+    name = buffer;
+    return ReadDirectoryEntry(dir, buffer, size, end, length);
+  }
   // As XEBCloseDirectory.
   virtual HRESULT CloseDirectory(XEBDirectory& dir) = 0;
   // As XEBWalkDirectoryTree.

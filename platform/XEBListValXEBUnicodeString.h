@@ -94,6 +94,13 @@ class XEBPLATFORM_API XEBListValXEBUnicodeString {
 
   // Makes room for count texts without changing the list (below 0: none).
   void Reserve(int count) { items_.reserve(static_cast<std::size_t>(count < 0 ? 0 : count)); }
+  // The number of texts the list has room for without growing.
+  int Capacity() const { return static_cast<int>(items_.capacity()); }
+  // Gives back the room beyond the texts when it is large (a mapped block,
+  // above) and more than half of it is unused: a list filled again and again
+  // with about as many texts keeps its block, one left with far fewer than it
+  // held gives the rest back. The texts stay as they are (moved, not copied).
+  void ReleaseSpareStorage();
 
  private:
   // Converts to the text in the list's own slot (a returned text is

@@ -22,3 +22,30 @@ XEBPLATFORM_API XEBUnicodeString** XEBNewStringArray(unsigned int count);
 // Releases an array made by XEBNewStringArray, not its strings; null is
 // ignored.
 XEBPLATFORM_API void XEBDeleteStringArray(XEBUnicodeString** array);
+
+// While an XEBStringReuse lives, a string released with XEBDeleteString on
+// its thread is kept, heap block and all, and the next XEBNewString there
+// hands it out again, so a loop that is handed a string and releases it at
+// every step allocates nothing once the first steps have. What it keeps is
+// freed when it ends; strings handed out stay the caller's as always (they
+// may be released before or after it ends). The innermost of nested ones
+// keeps. Only the platform's own memory keeps strings: an xeb::Memory that
+// does not forward to it sees every call as before.
+class XEBPLATFORM_API XEBStringReuse {
+ public:
+  XEBStringReuse();
+  ~XEBStringReuse();
+  XEBStringReuse(const XEBStringReuse&) = delete;
+  XEBStringReuse& operator=(const XEBStringReuse&) = delete;
+
+  // For the platform: takes string to keep; false when there is no room.
+  bool Keep(XEBUnicodeString* string);
+  // For the platform: a kept string, or null.
+  XEBUnicodeString* Take();
+
+ private:
+  static constexpr int kKept = 8;
+  XEBUnicodeString* kept_[kKept];
+  int count_ = 0;
+  XEBStringReuse* outer_;
+};

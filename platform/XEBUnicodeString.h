@@ -177,6 +177,15 @@ class XEBPLATFORM_API XEBUnicodeString {
   XEBUnicodeString& Append(const XEBUnicodeString& other);
   // Adds c at the end.
   XEBUnicodeString& Append(const XEBUnicodeChar& c);
+  // Adds size units from units at the end (units may lie in this text), in
+  // the heap block the text has when they fit: for the platform and for
+  // tools that build a text piece by piece.
+  XEBUnicodeString& AppendUtf16(const char16_t* units, std::size_t size);
+#if defined(XEB_HAS_STRING_VIEW)
+  XEBUnicodeString& AppendUtf16(std::u16string_view units) {
+    return AppendUtf16(units.data(), units.size());
+  }
+#endif
   // As Append.
   XEBUnicodeString& operator+=(const XEBUnicodeString& other) { return Append(other); }
   // As Append.

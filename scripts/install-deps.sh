@@ -17,6 +17,10 @@ if [[ $want == test ]]; then
   packages+=(lld)  # lld-link: links the MSVC-ABI client
   packages+=(gdb)  # checks that a debugger finds the split debug information of the DLLs
   packages+=(python3-pytest)  # the Python module's tests
+  packages+=(python3-mypy)  # mypy --strict over the Python module and its tests
+  # The Python module's wheel, built offline, and the fresh virtual environment
+  # with pip that its test installs it into.
+  packages+=(python3-build python3-setuptools python3-wheel python3-venv)
   packages+=(doxygen python3)  # the reference manual, the tool's manual page
   packages+=(man-db)  # the docs test reads the tool's manual page as man shows it
   packages+=(python3-matplotlib)  # bench/plot_listing.py: the plot of the listing benchmark

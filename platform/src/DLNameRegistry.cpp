@@ -52,13 +52,18 @@ bool IsAbsoluteFolder(std::u16string_view folder) {
 }
 
 // Splits a DLName path (or, with or without its scheme, a logical path) into
-// its name and what follows it. False for a bad name.
-bool SplitName(std::u16string_view path, std::u16string_view& name, std::u16string_view& rest) {
+// its name, which may be a bad one, and what follows it.
+void SplitAtName(std::u16string_view path, std::u16string_view& name, std::u16string_view& rest) {
   if (path.substr(0, kScheme.size()) == kScheme) path.remove_prefix(kScheme.size());
   std::size_t end = 0;
   while (end < path.size() && !IsAnySeparator(path[end])) ++end;
   name = path.substr(0, end);
   rest = path.substr(end);
+}
+
+// SplitAtName; false for a bad name.
+bool SplitName(std::u16string_view path, std::u16string_view& name, std::u16string_view& rest) {
+  SplitAtName(path, name, rest);
   return IsValidName(name);
 }
 
@@ -79,11 +84,14 @@ bool ForEachComponent(std::u16string_view rest, Take take) {
   return true;
 }
 
-// Appends each component of rest to out behind separator.
-void AppendComponents(std::u16string_view rest, char16_t separator, std::u16string& out) {
+// Appends each component of rest to out behind separator; the first one
+// without it when first_bare (behind a folder's own trailing separator).
+void AppendComponents(std::u16string_view rest, char16_t separator, bool first_bare,
+                      XEBUnicodeString& out) {
   ForEachComponent(rest, [&](std::u16string_view component) {
-    out.push_back(separator);
-    out.append(component);
+    if (!first_bare) out.AppendUtf16(&separator, 1);
+    first_bare = false;
+    out.AppendUtf16(component);
   });
 }
 
@@ -215,15 +223,16 @@ HRESULT LocalDLNameRegistry::SetDLName(const XEBUnicodeString& dlname,
   return state_->SetLocked(dlname, folder);
 }
 
+// Both translations build their path in the string they hand over, so that
+// a string kept for reuse (XEBStringReuse) is filled in its own block.
 HRESULT LocalDLNameRegistry::MakeLogicalPath(const XEBUnicodeString& dlname_path,
                                              XEBUnicodeString*& logical) {
   std::u16string_view name, rest;
   if (!SplitName(dlname_path.Utf16(), name, rest) || !ValidComponents(rest)) return E_INVALIDARG;
-  std::u16string text;
-  text.reserve(kScheme.size() + name.size() + rest.size());
-  text.append(kScheme).append(name);
-  AppendComponents(rest, u'/', text);
-  logical = XEBNewString(XEBUnicodeString::FromUtf16(std::move(text)));
+  XEBUnicodeString* text = XEBNewString(XEBUnicodeString());
+  text->AppendUtf16(kScheme).AppendUtf16(name);
+  AppendComponents(rest, u'/', false, *text);
+  logical = text;
   return S_OK;
 }
 
@@ -232,23 +241,27 @@ HRESULT LocalDLNameRegistry::GetRealPath(const XEBUnicodeString& logical_path,
   const std::u16string_view path = logical_path.Utf16();
   if (path.substr(0, kScheme.size()) != kScheme) return E_INVALIDARG;
   std::u16string_view name, rest;
-  if (!SplitName(path, name, rest) || !ValidComponents(rest)) return E_INVALIDARG;
+  SplitAtName(path, name, rest);
+  if (!ValidComponents(rest)) return E_INVALIDARG;
   state_->Load();
-  std::u16string text;
+  // Made before the lock is taken: the memory it comes from is the seam's.
+  XEBUnicodeString* text = XEBNewString(XEBUnicodeString());
   {
     std::shared_lock<std::shared_mutex> lock(state_->mutex);
     const auto found = state_->index.find(name);
-    if (found == state_->index.end()) return XEB_E_PATH_NOT_FOUND;
-    const std::u16string_view folder = state_->entries[found->second].folder->Utf16();
-    text.reserve(folder.size() + rest.size());
-    text = folder;
+    if (found == state_->index.end()) {
+      lock.unlock();
+      XEBDeleteString(text);
+      // Only good names are registered, so the name is judged on a miss only.
+      return IsValidName(name) ? XEB_E_PATH_NOT_FOUND : E_INVALIDARG;
+    }
+    text->Append(*state_->entries[found->second].folder);
   }
   // The folder's own trailing separator (a root's) stands for the first one.
-  const std::size_t folder_size = text.size();
-  const bool ends_in_separator = folder_size != 0 && IsNativeSeparator(text.back());
-  AppendComponents(rest, kNativeSeparator, text);
-  if (ends_in_separator && text.size() > folder_size) text.erase(folder_size, 1);
-  real = XEBNewString(XEBUnicodeString::FromUtf16(std::move(text)));
+  const std::u16string_view folder = text->Utf16();
+  const bool ends_in_separator = !folder.empty() && IsNativeSeparator(folder.back());
+  AppendComponents(rest, kNativeSeparator, ends_in_separator, *text);
+  real = text;
   return S_OK;
 }
 

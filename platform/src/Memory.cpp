@@ -5,13 +5,34 @@
 #include "platform/XEBMemory.h"
 #include "platform/XEBMemorySeam.h"
 
+namespace {
+
+thread_local XEBStringReuse* t_reuse = nullptr;
+
+}  // namespace
+
 namespace xeb {
 
 XEBUnicodeString* RealMemory::NewString(XEBUnicodeString value) {
+  if (t_reuse != nullptr) {
+    if (XEBUnicodeString* kept = t_reuse->Take()) {
+      // An empty value (a string about to be built in place) keeps the kept
+      // string's block; any other takes its place.
+      if (value.GetLengthInChar() == 0) {
+        kept->Reset();
+      } else {
+        *kept = std::move(value);
+      }
+      return kept;
+    }
+  }
   return new XEBUnicodeString(std::move(value));
 }
 
-void RealMemory::DeleteString(XEBUnicodeString* string) { delete string; }
+void RealMemory::DeleteString(XEBUnicodeString* string) {
+  if (t_reuse != nullptr && t_reuse->Keep(string)) return;
+  delete string;
+}
 
 XEBUnicodeString** RealMemory::NewStringArray(unsigned int count) {
   return new XEBUnicodeString*[count]();
@@ -36,3 +57,18 @@ XEBUnicodeString** XEBNewStringArray(unsigned int count) {
 void XEBDeleteStringArray(XEBUnicodeString** array) {
   if (array != nullptr) xeb::Current<xeb::Memory>().DeleteStringArray(array);
 }
+
+XEBStringReuse::XEBStringReuse() : outer_(t_reuse) { t_reuse = this; }
+
+XEBStringReuse::~XEBStringReuse() {
+  t_reuse = outer_;
+  for (int i = 0; i < count_; ++i) delete kept_[i];
+}
+
+bool XEBStringReuse::Keep(XEBUnicodeString* string) {
+  if (count_ == kKept) return false;
+  kept_[count_++] = string;
+  return true;
+}
+
+XEBUnicodeString* XEBStringReuse::Take() { return count_ == 0 ? nullptr : kept_[--count_]; }

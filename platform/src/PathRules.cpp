@@ -43,8 +43,41 @@ std::vector<std::u16string_view> Components(std::u16string_view rest) {
   return parts;
 }
 
+// The bytes of the narrow form of the character at units[i], and in units
+// how many units it takes.
+std::size_t NarrowBytes(std::u16string_view text, std::size_t i, std::size_t& units) {
+  const char16_t unit = text[i];
+  units = 1;
+  if (unit < 0x80) return 1;
+  if (unit < 0x800) return 2;
+  if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+      text[i + 1] <= 0xDFFF) {
+    units = 2;
+    return 4;
+  }
+  if (unit >= 0xDC80 && unit <= 0xDCFF) return 1;  // a byte that was not UTF-8
+  return 3;
+}
+
 }  // namespace
 }  // namespace xeb
+
+std::ptrdiff_t XEBFileNameUnitsThatFit(const XEBUnicodeString& name_text,
+                                       const XEBUnicodeString& tail_text) {
+  const std::u16string_view name = name_text.Utf16(), tail = tail_text.Utf16();
+  if (xeb::kMaxFileNameBytes == 0) return static_cast<std::ptrdiff_t>(name.size());
+  std::size_t units = 0, used = 0;
+  for (std::size_t i = 0; i < tail.size(); i += units) used += xeb::NarrowBytes(tail, i, units);
+  if (used > xeb::kMaxFileNameBytes) return -1;
+  std::size_t kept = 0;
+  while (kept < name.size()) {
+    const std::size_t bytes = xeb::NarrowBytes(name, kept, units);
+    if (used + bytes > xeb::kMaxFileNameBytes) break;
+    used += bytes;
+    kept += units;
+  }
+  return static_cast<std::ptrdiff_t>(kept);
+}
 
 char16_t XEBNativeSeparator() { return xeb::kNativeSeparator; }
 

@@ -11,8 +11,12 @@ namespace xeb {
 
 #if defined(_WIN32)
 inline constexpr char16_t kNativeSeparator = u'\\';
+// Windows's own limit of a file name is in units, which the callers count.
+inline constexpr std::size_t kMaxFileNameBytes = 0;
 #else
 inline constexpr char16_t kNativeSeparator = u'/';
+// NAME_MAX of Linux file systems: bytes of one file name.
+inline constexpr std::size_t kMaxFileNameBytes = 255;
 #endif
 
 // Separators of the text rules: both, on every platform.

@@ -138,6 +138,16 @@ HRESULT XEBReadDirectory(XEBDirectory* dir, char* buffer, std::size_t size, int*
   return xeb::Current<xeb::FileSystem>().ReadDirectoryEntry(*dir, buffer, size, *end, *length);
 }
 
+HRESULT XEBReadDirectory(XEBDirectory* dir, char* buffer, std::size_t size, int* end,
+                         std::size_t* length, const char** name) {
+  if (name == nullptr) return XEBReadDirectory(dir, buffer, size, end, length);
+  if (dir == nullptr || buffer == nullptr || end == nullptr || length == nullptr) {
+    return E_INVALIDARG;
+  }
+  return xeb::Current<xeb::FileSystem>().ReadDirectoryName(*dir, buffer, size, *end, *length,
+                                                           *name);
+}
+
 HRESULT XEBCloseDirectory(XEBDirectory* dir) {
   if (dir == nullptr) return E_INVALIDARG;
   return xeb::Current<xeb::FileSystem>().CloseDirectory(*dir);

@@ -25,3 +25,11 @@ void XEBListValXEBUnicodeString::RemoveAll(XEBMemoryHandling handling) {
   items_.clear();
   if (handling == XEBReleaseMemory) items_.shrink_to_fit();
 }
+
+void XEBListValXEBUnicodeString::ReleaseSpareStorage() {
+  constexpr std::size_t kLarge = std::size_t{4} << 20;  // where list storage is mapped
+  if (items_.capacity() * sizeof(XEBUnicodeString) >= kLarge &&
+      items_.capacity() > 2 * items_.size()) {
+    items_.shrink_to_fit();
+  }
+}

@@ -193,7 +193,12 @@ void XEBUnicodeString::AssignNarrow(const char* narrow, std::size_t size) {
   size_ = static_cast<std::uint32_t>(xeb::utf::DecodeNarrow(std::string_view(narrow, size), units));
 }
 
-void XEBUnicodeString::Changed() { delete narrow_.exchange(nullptr); }
+void XEBUnicodeString::Changed() {
+  // A text being changed is read by no other thread, so a plain look first
+  // spares the common case, a text without a narrow form, the atomic
+  // exchange.
+  if (narrow_.load(std::memory_order_relaxed) != nullptr) delete narrow_.exchange(nullptr);
+}
 
 void XEBUnicodeString::Reset() {
   size_ = 0;
@@ -289,6 +294,12 @@ void XEBUnicodeString::ToLower() {
 
 XEBUnicodeString& XEBUnicodeString::Append(const XEBUnicodeString& other) {
   AppendUnits(other.Data(), other.size_);
+  Changed();
+  return *this;
+}
+
+XEBUnicodeString& XEBUnicodeString::AppendUtf16(const char16_t* units, std::size_t size) {
+  AppendUnits(units, size);
   Changed();
   return *this;
 }

@@ -39,32 +39,70 @@ class DLNameList {
   HRESULT result_ = S_OK;
 };
 
-// Takes the text of a string the platform handed over into out (moved, not
-// copied: the string is released at once), then releases it; a string that
-// did not come leaves out empty.
-void TakeOver(XEBUnicodeString* handed, XEBUnicodeString& out) {
+// How a translation takes the strings the platform hands over: a single
+// one moves each into its destination; a walk copies it, so that the
+// destination's block and the handed string's (kept by XEBStringReuse) both
+// serve the next name.
+enum class Take { kMove, kCopy };
+
+// Takes the text of a string the platform handed over into out, then
+// releases it; a string that did not come leaves out empty.
+void TakeOver(XEBUnicodeString* handed, XEBUnicodeString& out, Take how) {
   if (handed == nullptr) {
     out.Reset();
     return;
   }
-  out = std::move(*handed);
+  if (how == Take::kMove) {
+    out = std::move(*handed);
+  } else {
+    out = *handed;
+  }
   XEBDeleteString(handed);
 }
 
-XEBUnicodeString LogicalPathOf(const XEBUnicodeString& dlname_path) {
+void LogicalPathOf(const XEBUnicodeString& dlname_path, XEBUnicodeString& logical, Take how) {
   XEBUnicodeString* handed = nullptr;
   XEBMakeLogicalPath(dlname_path, 0, &handed);  // only the string decides
-  XEBUnicodeString logical;
-  TakeOver(handed, logical);
-  return logical;
+  TakeOver(handed, logical, how);
 }
 
-XEBUnicodeString RealPathOf(const XEBUnicodeString& logical_path) {
+void RealPathOf(const XEBUnicodeString& logical_path, XEBUnicodeString& real, Take how) {
   XEBUnicodeString* handed = nullptr;
   XEBGetRealPath(logical_path, &handed, 0);  // only the string decides
-  XEBUnicodeString real;
-  TakeOver(handed, real);
-  return real;
+  TakeOver(handed, real, how);
+}
+
+// The texts a translation works in; a walk keeps them from name to name.
+struct Scratch {
+  XEBUnicodeString address;
+  XEBUnicodeString logical;
+};
+
+// GetRealPathfromDLName once its path is known not to be empty.
+HRESULT Resolve(const XEBUnicodeString& dlname_path, XEBUnicodeString& real_path, Scratch& scratch,
+                Take how) {
+  scratch.address = hfs::DLNameScheme;
+  scratch.address.Append(dlname_path);
+  struct stat record {};
+  const HRESULT stat_result = XEBFileStat(&scratch.address, &record, 1);
+  const bool is_file =
+      SUCCEEDED(stat_result) && (static_cast<unsigned>(record.st_mode) & kRegularFileBit) != 0;
+  if (!is_file) {
+    LogicalPathOf(dlname_path, scratch.logical, how);
+    RealPathOf(scratch.logical, real_path, how);
+    return S_OK;
+  }
+  XEBUnicodeString folder_part, file_name;
+  XEBSplitPath(&dlname_path, &folder_part, &file_name);
+  scratch.logical.Reset();
+  if (folder_part.GetLengthInChar() != 0) LogicalPathOf(folder_part, scratch.logical, how);
+  XEBUnicodeString real_folder;
+  RealPathOf(scratch.logical, real_folder, how);
+  if (real_folder.GetLengthInChar() == 0 || file_name.GetLengthInChar() == 0) return E_FAIL;
+  XEBUnicodeString* joined = nullptr;
+  XEBMakePath(&real_folder, &file_name, &joined);
+  if (joined != nullptr) TakeOver(joined, real_path, how);
+  return S_OK;
 }
 
 }  // namespace
@@ -145,25 +183,8 @@ HRESULT HalvexMorlaDLNameServices::GetDLNameSettingActivationStatus(unsigned cha
 HRESULT HalvexMorlaDLNameServices::GetRealPathfromDLName(XEBUnicodeString& dlname_path,
                                                          XEBUnicodeString& real_path) {
   if (dlname_path.GetLengthInChar() == 0) return E_INVALIDARG;
-  XEBUnicodeString address = hfs::DLNameScheme + dlname_path;
-  struct stat record {};
-  const HRESULT stat_result = XEBFileStat(&address, &record, 1);
-  const bool is_file =
-      SUCCEEDED(stat_result) && (static_cast<unsigned>(record.st_mode) & kRegularFileBit) != 0;
-  if (!is_file) {
-    real_path = RealPathOf(LogicalPathOf(dlname_path));
-    return S_OK;
-  }
-  XEBUnicodeString folder_part, file_name;
-  XEBSplitPath(&dlname_path, &folder_part, &file_name);
-  const XEBUnicodeString logical =
-      folder_part.GetLengthInChar() != 0 ? LogicalPathOf(folder_part) : XEBUnicodeString();
-  const XEBUnicodeString real_folder = RealPathOf(logical);
-  if (real_folder.GetLengthInChar() == 0 || file_name.GetLengthInChar() == 0) return E_FAIL;
-  XEBUnicodeString* joined = nullptr;
-  XEBMakePath(&real_folder, &file_name, &joined);
-  if (joined != nullptr) TakeOver(joined, real_path);
-  return S_OK;
+  Scratch scratch;
+  return Resolve(dlname_path, real_path, scratch, Take::kMove);
 }
 
 HRESULT HalvexMorlaDLNameServices::GetExistingDLNameforFilePath(XEBUnicodeString& real_path,
@@ -172,11 +193,18 @@ HRESULT HalvexMorlaDLNameServices::GetExistingDLNameforFilePath(XEBUnicodeString
   const DLNameList list;
   // Without a list nothing is walked and the list call's result stands.
   HRESULT result = list.result();
+  // Every name is resolved in the same texts and the same handed strings:
+  // past the first names the walk allocates nothing.
+  const XEBStringReuse reuse;
+  Scratch scratch;
+  XEBUnicodeString resolved;
   for (unsigned int i = 0; i < list.count(); ++i) {
-    XEBUnicodeString resolved;
-    result = GetRealPathfromDLName(*list[i], resolved);  // read only, never changed
+    XEBUnicodeString& name = *list[i];  // read only, never changed
+    resolved.Reset();
+    result =
+        name.GetLengthInChar() == 0 ? E_INVALIDARG : Resolve(name, resolved, scratch, Take::kCopy);
     if (SUCCEEDED(result) && resolved == real_path) {
-      dlname = *list[i];
+      dlname = name;
       result = S_OK;
       break;
     }

@@ -14,12 +14,22 @@
 
 namespace {
 
-// Creates one folder of a chain. A folder that is there already, made by
-// another caller since it was found missing or named twice by a trailing
-// separator, is what the chain asked for.
-HRESULT CreateChainFolder(const XEBUnicodeString& path) {
-  const HRESULT hr = _XEBCreateDirectory(path);
-  return SUCCEEDED(hr) || hr == XEB_E_ALREADY_EXISTS ? S_OK : E_FAIL;
+// Whether a folder is at path, a final link followed as mkdir -p follows it.
+bool IsFolder(const XEBUnicodeString& path) {
+  XEBUnicodeString asked = path;
+  XEBStat64 status{};
+  return SUCCEEDED(XEBFileStat64(&asked, &status, 1)) && S_ISDIR(status.st_mode);
+}
+
+// Creates one folder of a chain: one on the way to the last (on_the_way)
+// keeps its owner's write and search whatever the umask, so that the next
+// can be made in it. A folder that is there already, made by another caller
+// since it was found missing or named twice by a trailing separator, is what
+// the chain asked for; anything else there (a file, a link to nothing) is not.
+HRESULT CreateChainFolder(const XEBUnicodeString& path, bool on_the_way) {
+  const HRESULT hr = _XEBCreateDirectory(path, on_the_way ? XEB_FOLDER_ON_THE_WAY : 0);
+  if (SUCCEEDED(hr)) return S_OK;
+  return hr == XEB_E_ALREADY_EXISTS && IsFolder(path) ? S_OK : E_FAIL;
 }
 
 // The temporary directory's string, which the platform hands over.
@@ -50,7 +60,13 @@ bool IsThere(const std::u16string& units, std::size_t length) {
 
 HRESULT HalvexFileServices::TestFolders(XEBUnicodeString& folder) {
   struct stat record {};
-  if (XEBGetFileInfo(folder, &record) == 0) return S_OK;
+  // Something there is left alone; a link that leads nowhere is no folder
+  // and cannot become one (its creation would answer "already exists").
+  if (XEBGetFileInfo(folder, &record) == 0) {
+    XEBUnicodeString asked = folder;
+    XEBStat64 followed{};
+    return SUCCEEDED(XEBFileStat64(&asked, &followed, 1)) ? S_OK : E_FAIL;
+  }
   return _createFolders(folder);
 }
 
@@ -73,7 +89,7 @@ HRESULT HalvexFileServices::_createFolders(XEBUnicodeString& folder) {
   }
   if (parents.empty()) {
     // Its own parent: made only if it is there after all.
-    return IsThere(units, units.size()) ? CreateChainFolder(folder) : E_FAIL;
+    return IsThere(units, units.size()) ? CreateChainFolder(folder, false) : E_FAIL;
   }
 
   std::size_t missing = parents.size();  // parents from here inwards are not there
@@ -98,12 +114,18 @@ HRESULT HalvexFileServices::_createFolders(XEBUnicodeString& folder) {
 
   // From the outermost missing folder inwards; the first that cannot be
   // made ends the walk, and those made before it stay.
+  // A parent that only separators follow is the folder itself, named with
+  // a trailing one: it gets the last folder's mode.
+  std::size_t last = units.size();
+  while (last > root && XEBIsNativeSeparator(units[last - 1])) --last;
   for (std::size_t i = there + 1; i < parents.size(); ++i) {
-    if (FAILED(CreateChainFolder(XEBUnicodeString::FromUtf16(units.substr(0, parents[i]))))) {
+    const bool on_the_way = parents[i] < last;
+    if (FAILED(CreateChainFolder(XEBUnicodeString::FromUtf16(units.substr(0, parents[i])),
+                                 on_the_way))) {
       return E_FAIL;
     }
   }
-  return CreateChainFolder(folder);
+  return CreateChainFolder(folder, false);
 }
 
 HRESULT HalvexFileServices::CreateTemporaryFolder(const XEBUnicodeString& name,

@@ -11,6 +11,7 @@
 #include "HalvexFileServices.h"
 #include "frame/ModuleConstants.h"
 #include "names/SpecialCharTable.h"
+#include "platform/XEBFileSystem.h"
 
 namespace {
 
@@ -79,13 +80,21 @@ HRESULT HalvexFileServices::CheckFilePathLength(XEBUnicodeString& folder,
   const bool starts_with_dot = extension_size > 0 && extension[0] == hfs::DotChar;
   const std::int64_t folder_part = folder_size + (ends_in_backslash ? 0 : 1);
   const std::int64_t extension_part = extension_size + (starts_with_dot ? 0 : 1);
-  if (folder_part + file_name.GetLengthInChar() + extension_part < kMaxFullPath) return S_OK;
+  const std::int64_t name_size = file_name.GetLengthInChar();
+  // What the file system holds of NAME.EXT as one file name (Linux: 255
+  // bytes), so that an answer that fits can also be created.
+  const XEBUnicodeString tail =
+      starts_with_dot ? extension
+                      : XEBUnicodeString::FromUtf16(u"." + std::u16string(extension.Utf16()));
+  const std::ptrdiff_t held = XEBFileNameUnitsThatFit(file_name, tail);
+  const bool path_fits = folder_part + name_size + extension_part < kMaxFullPath;
+  if (path_fits && held >= name_size) return S_OK;
 
   const std::int64_t room = kMaxFullPath - folder_part - extension_part;
-  if (room <= 0) return E_FAIL;
+  if (room <= 0 || held < 0) return E_FAIL;
   // A cut between the two units of a surrogate pair would leave half a
   // character, which is not text: such a cut keeps one unit less.
-  int kept = static_cast<int>(room - 1);
+  int kept = static_cast<int>(std::min<std::int64_t>(room - 1, held));
   if (kept > 0 && kept < file_name.GetLengthInChar() &&
       IsHighSurrogate(file_name[static_cast<std::size_t>(kept - 1)]) &&
       IsLowSurrogate(file_name[static_cast<std::size_t>(kept)])) {

@@ -13,6 +13,9 @@
 #include "platform/XEBFileSystemSeam.h"
 #include "platform/XEBIFmuFileAccessAdminSettingAtt.h"
 #include "support/FixedEnvironment.h"
+#if !defined(_WIN32)
+#include "support/AllocationCount.h"
+#endif
 
 namespace {
 
@@ -480,5 +483,41 @@ TEST(DLNameSettingTest, TheRealComponentReadsTheSettingsFolder) {
     EXPECT_EQ(active, row.active);
   }
 }
+
+#if !defined(_WIN32)
+// The reverse lookup's cost beside its status calls: resolving a name
+// reuses the texts and the handed strings of the name before, so the walk
+// allocates as much for 100 names as for 10 (long folders, on the heap).
+TEST(DLNameWalkTest, TheReverseLookupAllocatesNothingPerName) {
+  hfs_test::ScopedTempDir scratch;
+  xeb::LocalDLNameRegistry registry{XEBUnicodeString()};
+  xeb::ScopedService<xeb::DLNameRegistry> installed(registry);
+  const std::string deep = scratch.Child("a-folder-name-long-enough-for-the-heap");
+  auto walk = [](const std::string& folder) {
+    XEBUnicodeString path(folder.c_str()), out("keep");
+    const hfs_test::AllocationCount count;
+    const HRESULT hr = HalvexMorlaDLNameServices::GetExistingDLNameforFilePath(path, out);
+    const int allocations = count.value();
+    EXPECT_EQ(hr, S_OK);
+    EXPECT_EQ(Narrow(out), "keep");
+    return allocations;
+  };
+  int counts[2] = {};
+  int registered = 0;
+  for (int i = 0; i < 2; ++i) {
+    for (; registered < (i == 0 ? 10 : 100); ++registered) {
+      // Numbers of one width: every path is as long, so no block grows.
+      const std::string number = std::to_string(1000 + registered);
+      const std::string folder = deep + number;
+      std::filesystem::create_directories(folder);
+      ASSERT_EQ(registry.SetDLName(XEBUnicodeString(("D" + number).c_str()),
+                                   XEBUnicodeString(folder.c_str())),
+                S_OK);
+    }
+    counts[i] = walk(deep + "-none");
+  }
+  EXPECT_EQ(counts[1], counts[0]) << "allocations of a walk over 100 names against 10";
+}
+#endif
 
 }  // namespace

@@ -219,6 +219,36 @@ TEST_F(DirectoryListingTest, MissingFolderEmptiesTheList) {
   EXPECT_EQ(HalvexFileServices::GetFileNames(temp_.c_str(), filter, names), S_FALSE);
 }
 
+// A list filled again keeps its storage: the folder's names land in the
+// block the list had, and only they are there. A list that
+// held far more than a listing leaves in it gives the large block back, on
+// a listing and on a folder that cannot be opened alike.
+TEST_F(DirectoryListingTest, AListFilledAgainKeepsItsStorageAndGivesBackWhatItNoLongerNeeds) {
+  const std::string folder = Native(root_ + "/again");
+  ASSERT_TRUE(MakeFolder(folder));
+  for (const char* name : {"a.prt.1", "b.txt", "c"}) WriteFile(folder + files_test::kSep + name, 1);
+  XEBListValXEBUnicodeString filter, names;
+  names.Append(XEBUnicodeString("left over"));
+  names.Reserve(1000);  // room a listing of three names would never make
+  const XEBUnicodeString* block = names.begin();
+  ASSERT_EQ(HalvexFileServices::GetFileNames(folder.c_str(), filter, names), S_OK);
+  EXPECT_EQ(names.begin(), block);
+  EXPECT_GE(names.Capacity(), 1000);
+  std::vector<std::string> listed = Listed(names);
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<std::string>{"a.prt.1", "b.txt", "c"}));
+
+  constexpr int kLarge = 70000;  // 4.3 MB of texts: a mapped block
+  for (const std::string& path : {folder, Native(root_ + "/gone")}) {
+    SCOPED_TRACE(path);
+    names.Reserve(kLarge);
+    ASSERT_GE(names.Capacity(), kLarge);
+    HalvexFileServices::GetFileNames(path.c_str(), filter, names);
+    EXPECT_LT(names.Capacity(), kLarge / 2);
+  }
+  EXPECT_EQ(Listed(names), std::vector<std::string>());
+}
+
 // A NUL in the folder's text would end its narrow form early and list the
 // folder in front of it: the listing refuses the text, lists nothing and
 // never opens a folder.

@@ -8,6 +8,12 @@
 #include "HalvexFileServices.h"
 #include "platform/XEBFileSystem.h"
 #include "platform/XEBPlatformSeam.h"
+#include "support/ChildProcess.h"
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -104,6 +110,48 @@ TEST_F(TestFoldersTest, TrailingSeparatorAndFolderUnderTheRoot) {
   EXPECT_EQ(HalvexFileServices::TestFolders(inner), S_OK);
   EXPECT_EQ(log.created, (std::vector<std::string>{top, Bytes(inner)}));
 }
+
+#if !defined(_WIN32)
+TEST_F(TestFoldersTest, ALinkToNothingIsNoFolder) {
+  const std::string link = root_ + "/dangling";
+  ASSERT_EQ(symlink("nowhere", link.c_str()), 0);
+  for (const std::string& path : {link, link + "/"}) {
+    SCOPED_TRACE(path);
+    XEBUnicodeString p(path.c_str());
+    EXPECT_EQ(HalvexFileServices::TestFolders(p), E_FAIL);
+  }
+  char target[16] = {};
+  EXPECT_EQ(readlink(link.c_str(), target, sizeof target - 1), 7);  // still the link
+  EXPECT_FALSE(Exists(root_ + "/nowhere"));
+  // A link to a folder is one, as mkdir -p takes it.
+  ASSERT_EQ(symlink(root_.c_str(), (root_ + "/to-root").c_str()), 0);
+  XEBUnicodeString through((root_ + "/to-root/").c_str());
+  EXPECT_EQ(HalvexFileServices::TestFolders(through), S_OK);
+}
+
+// As POSIX mkdir -p: a umask that takes the owner's write or search bit does
+// not stop the chain; the folders on the way get u+wx, the last one the
+// umask's mode. Run as nobody, whom no folder lets through by privilege.
+TEST_F(TestFoldersTest, AUmaskWithoutTheOwnersWriteOrSearchStillMakesTheChain) {
+  ASSERT_EQ(chmod(root_.c_str(), 0777), 0);
+  const std::string chain = root_ + "/parent/mid/sub";
+  const int step = hfs_test::RunAsNobody([&chain] {
+    umask(0160);
+    XEBUnicodeString path(chain.c_str());
+    return HalvexFileServices::TestFolders(path) == S_OK ? 0 : 1;
+  });
+  ASSERT_NE(step, hfs_test::kCannotDropPrivileges);
+  EXPECT_EQ(step, 0);
+  struct stat st {};
+  for (const char* folder : {"/parent", "/parent/mid"}) {
+    SCOPED_TRACE(folder);
+    ASSERT_EQ(stat((root_ + folder).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0717u);  // 0617 and u+wx
+  }
+  ASSERT_EQ(stat(chain.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0617u);
+}
+#endif
 
 // Eight callers making the same deep chain at once all get it: a folder that
 // another caller made first is what was asked for.

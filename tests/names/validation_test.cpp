@@ -106,6 +106,7 @@ TEST(RemoveSpecialCharTest, CleanedNameMayBeTheBriefName) {
 TEST(CheckFilePathLengthTest, Table) {
   const std::string folder255 = std::string(254, 'f') + "\\";
   const std::string folder256 = std::string(255, 'f') + "\\";
+  const std::string ext60(60, 'e'), ext255(255, 'e');
   struct Case {
     std::string folder;
     int name_size;
@@ -114,22 +115,30 @@ TEST(CheckFilePathLengthTest, Table) {
     int shortened_size;  // -1: the shortened name is left as it was
   };
   const Case cases[] = {
-      {"C:\\work", 247, "txt", S_OK, -1},
-      {"C:\\work", 248, "txt", S_FALSE, 247},
-      {"C:\\work", 400, "txt", S_FALSE, 247},
-      {"C:\\work\\", 247, "txt", S_OK, -1},  // a backslash of its own counts the same
-      {"C:\\work\\", 248, ".txt", S_FALSE, 247},
-      {"C:\\work", 247, ".txt", S_OK, -1},
-      {"C:/work/", 246, "txt", S_OK, -1},  // a slash at the end still gets a backslash
-      {"C:/work/", 247, "txt", S_FALSE, 246},
-      {"", 257, "", S_OK, -1},  // "\" + name + "."
-      {"", 258, "", S_FALSE, 257},
-      {folder255, 0, ".txt", S_OK, -1},
-      {folder255, 1, ".txt", S_FALSE, 0},
-      {folder255, 30, ".txt", S_FALSE, 0},
-      {folder256, 0, ".txt", E_FAIL, -1},
-      {folder256, 5, ".txt", E_FAIL, -1},
-      {std::string(300, 'f'), 5, "txt", E_FAIL, -1},
+    {"C:\\work", 247, "txt", S_OK, -1},
+    {"C:\\work", 248, "txt", S_FALSE, 247},
+    {"C:\\work", 400, "txt", S_FALSE, 247},
+    {"C:\\work\\", 247, "txt", S_OK, -1},  // a backslash of its own counts the same
+    {"C:\\work\\", 248, ".txt", S_FALSE, 247},
+    {"C:\\work", 247, ".txt", S_OK, -1},
+    {"C:/work/", 246, "txt", S_OK, -1},  // a slash at the end still gets a backslash
+    {"C:/work/", 247, "txt", S_FALSE, 246},
+#if defined(_WIN32)
+    {"", 257, "", S_OK, -1},  // "\" + name + "."
+    {"", 258, "", S_FALSE, 257},
+#else
+    // Linux holds 255 bytes of NAME.EXT: the name keeps 254 beside ".".
+    {"", 254, "", S_OK, -1},
+    {"", 257, "", S_FALSE, 254},
+    {"", 200, ext60.c_str(), S_FALSE, 194},  // the units would allow 197
+    {"/srv", 0, ext255.c_str(), E_FAIL, -1},  // ".eee..." alone is 256
+#endif
+    {folder255, 0, ".txt", S_OK, -1},
+    {folder255, 1, ".txt", S_FALSE, 0},
+    {folder255, 30, ".txt", S_FALSE, 0},
+    {folder256, 0, ".txt", E_FAIL, -1},
+    {folder256, 5, ".txt", E_FAIL, -1},
+    {std::string(300, 'f'), 5, "txt", E_FAIL, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.folder.size()) + " + " + std::to_string(c.name_size) + " + " +
@@ -152,7 +161,12 @@ TEST(CheckFilePathLengthTest, Table) {
 
 TEST(CheckFilePathLengthTest, ShortenedNameFitsExactly) {
   // After shortening, folder part + name + extension part is 259 characters.
+  // An empty folder leaves room for more than Linux's 255 bytes of a name.
+#if defined(_WIN32)
   for (const char* folder_text : {"C:\\work", "C:\\work\\", "/srv/data", ""}) {
+#else
+  for (const char* folder_text : {"C:\\work", "C:\\work\\", "/srv/data"}) {
+#endif
     for (const char* extension_text : {"txt", ".txt", "", "prt.3"}) {
       SCOPED_TRACE(std::string(folder_text) + " | " + extension_text);
       XEBUnicodeString folder(folder_text), extension(extension_text);
@@ -168,6 +182,7 @@ TEST(CheckFilePathLengthTest, ShortenedNameFitsExactly) {
   }
 }
 
+#if defined(_WIN32)
 TEST(CheckFilePathLengthTest, CountsUtf16Units) {
   // U+1F600 is two units: 123 of them and the folder and extension parts of
   // 8 + 4 make 258, one more unit would make 260.
@@ -180,6 +195,7 @@ TEST(CheckFilePathLengthTest, CountsUtf16Units) {
   EXPECT_EQ(HalvexFileServices::CheckFilePathLength(folder, name, extension, shortened), S_FALSE);
   EXPECT_EQ(Bytes(shortened), name_text + "a");
 }
+#endif
 
 TEST(CheckFilePathLengthTest, NeverCutsASurrogatePairInHalf) {
   // "/srvx" + "\" and ".txt" leave room for 249 units of the name. U+1F600
@@ -196,9 +212,16 @@ TEST(CheckFilePathLengthTest, NeverCutsASurrogatePairInHalf) {
     int kept_units;
   };
   const Case cases[] = {
-      {"pairs only: the pair across the limit goes", all_pairs, 248},
-      {"a pair ends at the limit: kept", one_unit_first, 249},
-      {"one-unit characters", std::string(300, 'n'), 249},
+#if defined(_WIN32)
+    {"pairs only: the pair across the limit goes", all_pairs, 248},
+    {"a pair ends at the limit: kept", one_unit_first, 249},
+#else
+    // Linux: 251 bytes beside ".txt", 4 a pair; the units' limit binds
+    // only the one-unit name.
+    {"pairs only: 62 pairs of 4 bytes", all_pairs, 124},
+    {"a and 62 pairs", one_unit_first, 125},
+#endif
+    {"one-unit characters", std::string(300, 'n'), 249},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -210,6 +233,37 @@ TEST(CheckFilePathLengthTest, NeverCutsASurrogatePairInHalf) {
     EXPECT_FALSE(last >= 0xD800 && last <= 0xDBFF) << "ends in the first half of a pair";
   }
 }
+
+#if !defined(_WIN32)
+// Linux holds NAME.EXT to 255 bytes of UTF-8, whatever room the 259 units
+// leave: a name that the service lets through can be created.
+TEST(CheckFilePathLengthTest, KeepsAFileNameWithinLinuxsBytes) {
+  std::string accented, pairs, mixed = "a";
+  for (int i = 0; i < 200; ++i) accented += "\xC3\xA9";  // é: one unit, two bytes
+  for (int i = 0; i < 100; ++i) pairs += "\xF0\x9F\x98\x80";
+  for (int i = 0; i < 100; ++i) mixed += "\xE2\x82\xAC";  // €: three bytes
+  const struct {
+    const char* label;
+    std::string name;
+    std::size_t kept_bytes;
+  } cases[] = {
+      {"300 ASCII", std::string(300, 'b'), 251},  // the units would allow 253
+      {"200 x two bytes", accented, 250},         // 125 whole characters
+      {"100 pairs", pairs, 248},                  // 62 whole pairs
+      {"a and 100 x three bytes", mixed, 250},    // 1 + 83 x 3
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    XEBUnicodeString folder("."), name(c.name.c_str()), extension("prt"), shortened;
+    ASSERT_EQ(HalvexFileServices::CheckFilePathLength(folder, name, extension, shortened), S_FALSE);
+    EXPECT_EQ(Bytes(shortened), c.name.substr(0, c.kept_bytes));
+    XEBUnicodeString again = shortened;
+    EXPECT_EQ(HalvexFileServices::CheckFilePathLength(folder, again, extension, shortened), S_OK);
+  }
+  XEBUnicodeString folder("."), name(std::string(251, 'b').c_str()), extension(".prt"), untouched;
+  EXPECT_EQ(HalvexFileServices::CheckFilePathLength(folder, name, extension, untouched), S_OK);
+}
+#endif
 
 TEST(ValidateFormatTest, Table) {
   struct Case {

@@ -383,7 +383,8 @@ TEST_F(FileSystemTest, MayCreateInTellsWhatStandsInTheWay) {
   ASSERT_EQ(chmod(Path("closed").c_str(), 0555), 0);
   ASSERT_EQ(chmod(Path("write-only").c_str(), 0666), 0);
   ASSERT_EQ(chmod(Root().c_str(), 0755), 0);
-  const int failed = hfs_test::RunAsNobody([&] { return CheckNobodyMayCreateOnlyInTheOpenFolder(Root()); });
+  const int failed =
+      hfs_test::RunAsNobody([&] { return CheckNobodyMayCreateOnlyInTheOpenFolder(Root()); });
   if (failed == kNobodyCannotReach) GTEST_SKIP() << "nobody cannot reach " << Root();
   EXPECT_EQ(failed, 0) << "first check that went wrong (from 1)";
 #endif
@@ -818,33 +819,42 @@ Listing List(const std::string& folder, std::size_t size) {
   listing.opened = XEBOpenDirectory(folder.c_str(), &dir);
   if (FAILED(listing.opened)) return listing;
   std::vector<char> buffer(size + kGuard, '\x5A');
-  // Every other read also asks for the name's length, which must be the
-  // name's own, and 0 where no name is written.
-  for (bool with_length = false;; with_length = !with_length) {
+  // The reads take turns: the plain read; with the name's length, which must
+  // be the name's own, and 0 where no name is written; and with the name left
+  // where the enumeration holds it (in buffer when no name comes).
+  enum Form { kPlain, kLength, kInPlace };
+  for (int turn = 0;; ++turn) {
+    const Form form = static_cast<Form>(turn % 3);
     int end = 0;
     std::size_t length = 12345;
-    const HRESULT hr =
-        XEBReadDirectory(&dir, buffer.data(), size, &end, with_length ? &length : nullptr);
+    const char* name = nullptr;
+    const HRESULT hr = form == kInPlace
+                           ? XEBReadDirectory(&dir, buffer.data(), size, &end, &length, &name)
+                           : XEBReadDirectory(&dir, buffer.data(), size, &end,
+                                              form == kLength ? &length : nullptr);
     for (std::size_t i = size; i < buffer.size(); ++i) {
       if (buffer[i] != '\x5A') listing.guard_intact = false;
+    }
+    if (form == kInPlace && (FAILED(hr) || end != 0)) {
+      EXPECT_EQ(name, buffer.data());
     }
     if (hr == XEB_E_INSUFFICIENT_BUFFER) {
       ++listing.too_long;
       EXPECT_EQ(end, 0);
-      if (with_length) {
+      if (form != kPlain) {
         EXPECT_EQ(length, 0u);
       }
       continue;
     }
     EXPECT_EQ(hr, S_OK);
     if (FAILED(hr) || end != 0) {
-      if (with_length) {
+      if (form != kPlain) {
         EXPECT_EQ(length, 0u);
       }
       break;
     }
-    listing.names.emplace_back(buffer.data());
-    if (with_length) {
+    listing.names.emplace_back(form == kInPlace ? name : buffer.data());
+    if (form != kPlain) {
       EXPECT_EQ(length, listing.names.back().size());
     }
   }

@@ -55,6 +55,7 @@ struct How {
   std::vector<std::pair<std::string, std::string>> env;  // set for the tool only
   std::size_t stack_bytes = 0;  // POSIX: the tool's stack limit, when not 0
   std::string out_to;           // POSIX: standard output goes here instead, when set
+  std::string cwd;              // the tool's current folder, when set
 };
 
 std::string ReadAll(const fs::path& path) {
@@ -118,8 +119,9 @@ Result RunTool(const std::vector<std::string>& args, const fs::path& scratch, co
   start.hStdOutput = out_h;
   start.hStdError = err_h;
   PROCESS_INFORMATION process{};
-  if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start,
-                     &process)) {
+  const std::wstring cwd = FromU8(how.cwd).wstring();
+  if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                     how.cwd.empty() ? nullptr : cwd.c_str(), &start, &process)) {
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 0;
     GetExitCodeProcess(process.hProcess, &code);
@@ -150,6 +152,7 @@ Result RunTool(const std::vector<std::string>& args, const fs::path& scratch, co
     const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out_fd < 0 || err_fd < 0 || dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0) _exit(120);
     for (const auto& [name, value] : how.env) setenv(name.c_str(), value.c_str(), 1);
+    if (!how.cwd.empty() && chdir(how.cwd.c_str()) != 0) _exit(124);
     if (how.stack_bytes != 0) {
       const rlimit stack{how.stack_bytes, how.stack_bytes};
       if (setrlimit(RLIMIT_STACK, &stack) != 0) _exit(123);
@@ -303,6 +306,20 @@ TEST_F(ToolTest, AccessAsAUserWhoMayNotCreateThere) {
   }
 }
 
+TEST_F(ToolTest, AccessAndNameFitRefuseANameLinuxCannotHold) {
+  const std::string long_name(300, 'b');
+  auto answers = Answers(Tool({"--tsv", "access", At(""), long_name}).out);
+  EXPECT_EQ(answers["may create files in it"], "yes");
+  EXPECT_EQ(answers["name fits the file system"], "no");
+  EXPECT_EQ(answers["new file may be created"], "no");
+  const Result fit = Tool({"name", "fit", ".", long_name, "prt"});
+  EXPECT_EQ(fit.status, 1);
+  EXPECT_EQ(fit.out, std::string(251, 'b') + "\n");
+  // What fit answers can be created.
+  Touch(At(std::string(251, 'b') + ".prt"));
+  EXPECT_TRUE(fs::exists(FromU8(At(std::string(251, 'b') + ".prt"))));
+}
+
 TEST_F(ToolTest, AccessOfAReadOnlyTargetGivesTheCatalogueMessage) {
   Touch(At("locked.txt"));
   ASSERT_EQ(chmod(At("locked.txt").c_str(), 0444), 0);
@@ -430,6 +447,16 @@ TEST_F(ToolTest, MkdirsRefusesWhatIsNotAFolder) {
   EXPECT_EQ(Tool({"mkdirs", made}).status, 0);
   EXPECT_TRUE(fs::is_directory(FromU8(made)));
   EXPECT_EQ(Tool({"mkdirs", made}).status, 0);  // there already: done
+}
+
+TEST_F(ToolTest, MkdirsTakesARelativePathFromTheCurrentFolder) {
+  How here;
+  here.cwd = At("");
+  const char sep = fs::path::preferred_separator == L'\\' ? '\\' : '/';
+  const std::string relative = std::string("rel") + sep + "a" + sep + "b";
+  const Result r = Tool({"mkdirs", relative}, here);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::is_directory(work_ / "rel" / "a" / "b"));
 }
 
 #if !defined(_WIN32)

@@ -2,8 +2,10 @@
 // folder services.
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "HalvexFileServices.h"
@@ -141,7 +143,17 @@ void AddMakeFolders(CLI::App& app, Tool& tool) {
     const std::string& path = o->path;
     const std::string what = "cannot create folder " + Quote(path);
     if (path.empty()) return tool.Fail("mkdirs", what + ": the path is empty");
+    // The chain walk needs a folder that is there to start from: a relative
+    // path is taken from the current folder, as mkdir -p takes it.
     XEBUnicodeString folder = Text(path);
+    if (XEBPathRootLength(folder) == 0) {
+      std::error_code error;
+      const std::u8string current = std::filesystem::current_path(error).u8string();
+      if (error) {
+        return tool.Fail("mkdirs", what + ": the current folder is unknown: " + error.message());
+      }
+      folder = Text(Joined(std::string(current.begin(), current.end()), path));
+    }
     const HRESULT hr = HalvexFileServices::TestFolders(folder);
     if (FAILED(hr)) return tool.Fail("mkdirs", what + ": " + WhyNoChain(path, hr));
     // The service is content with anything at the path.
@@ -293,7 +305,16 @@ void AddAccess(CLI::App& app, Tool& tool) {
     const HRESULT may = XEBMayCreateIn(Text(into));
 
     const bool exists = FAILED(found);
-    const bool yes = !exists && SUCCEEDED(may);
+    // The file name itself must be one the file system can hold (Linux: 255
+    // bytes), or no creation can succeed whatever the folder allows.
+    const std::u16string_view units = target.Utf16();
+    std::size_t last = units.size();
+    while (last > 0 && !XEBIsNativeSeparator(units[last - 1])) --last;
+    const XEBUnicodeString file_name =
+        XEBUnicodeString::FromUtf16(std::u16string(units.substr(last)));
+    const bool name_fits = XEBFileNameUnitsThatFit(file_name, XEBUnicodeString()) ==
+                           static_cast<std::ptrdiff_t>(file_name.GetLengthInChar());
+    const bool yes = !exists && SUCCEEDED(may) && name_fits;
     Table table({"question", "answer", "detail"});
     table.Row({"target exists", Cell::Truth(exists), Quote(Narrow(target))});
     table.Row({"target is read-only", Cell::Truth(read_only),
@@ -302,6 +323,8 @@ void AddAccess(CLI::App& app, Tool& tool) {
     table.Row({"is a folder", Cell::Truth(is_folder), ""});
     table.Row(
         {"may create files in it", Cell::Truth(SUCCEEDED(may)), SUCCEEDED(may) ? "" : Reason(may)});
+    table.Row({"name fits the file system", Cell::Truth(name_fits),
+               name_fits ? "" : "a file name holds at most 255 bytes"});
     table.Row({"new file may be created", Cell::Truth(yes), ""});
     table.Print(tool);
     if (!yes) tool.No();

@@ -73,16 +73,6 @@ std::int64_t ModifiedNanoseconds(const XEBStat64& status) {
 #endif
 }
 
-// folder joined with path (relative to it) by the native separator.
-std::string Joined(const std::string& folder, std::string_view path) {
-  if (folder.empty() || path.empty()) return folder + std::string(path);
-  std::string joined = folder;
-  if (!XEBIsNativeSeparator(static_cast<char16_t>(joined.back()))) {
-    joined += static_cast<char>(XEBNativeSeparator());
-  }
-  return joined.append(path);
-}
-
 // An extension of --ext as the listing compares it: without the spaces
 // around it and a leading dot (".prt " is prt).
 std::string ExtensionAsGiven(std::string text) {

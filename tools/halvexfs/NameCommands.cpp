@@ -6,6 +6,7 @@
 
 #include "HalvexFileServices.h"
 #include "Tool.h"
+#include "platform/XEBFileSystem.h"
 
 namespace halvexfs {
 namespace {
@@ -81,10 +82,12 @@ struct FitOptions {
 
 void AddFit(CLI::App& group, Tool& tool) {
   auto o = std::make_shared<FitOptions>();
+  const std::string separator(1, static_cast<char>(XEBNativeSeparator()));
   CLI::App* fit = group.add_subcommand(
-      "fit",
-      "Print NAME, shortened so that FOLDER\\NAME.EXT keeps to 259 characters (exit 1: "
-      "shortened; 2: no room)");
+      "fit", "Print NAME, shortened so that FOLDER" + separator +
+                 "NAME.EXT keeps to 259 characters (the separator counted as one) and NAME.EXT "
+                 "is a file name the system can hold (Linux: 255 bytes of UTF-8, never cut "
+                 "inside a character) (exit 1: shortened; 2: no room)");
   fit->add_option("FOLDER", o->folder, "the folder")->required();
   fit->add_option("NAME", o->name, "the file name")->required();
   fit->add_option("EXT", o->extension, "the extension, with or without its dot")->required();

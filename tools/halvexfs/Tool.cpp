@@ -91,6 +91,15 @@ std::string Quote(std::string_view text) {
   return out + "'";
 }
 
+std::string Joined(const std::string& folder, std::string_view path) {
+  if (folder.empty() || path.empty()) return folder + std::string(path);
+  std::string joined = folder;
+  if (!XEBIsNativeSeparator(static_cast<char16_t>(joined.back()))) {
+    joined += static_cast<char>(XEBNativeSeparator());
+  }
+  return joined.append(path);
+}
+
 void Tool::No() {
   if (exit_status == kExitOk) exit_status = kExitNo;
 }

@@ -85,6 +85,11 @@ std::string Explain(const std::string& path, HRESULT hr);
 // becomes '\'', a control character its escape (\n, \t, \x1b).
 std::string Quote(std::string_view text);
 
+// folder joined with path (relative to it) by the native separator, which is
+// added only when folder does not end in one; either alone when the other is
+// empty.
+std::string Joined(const std::string& folder, std::string_view path);
+
 // Text from the command line (UTF-8) and back.
 inline XEBUnicodeString Text(const std::string& s) { return XEBUnicodeString(s.c_str()); }
 inline std::string Narrow(const XEBUnicodeString& s) { return s.ConvertToChar(); }

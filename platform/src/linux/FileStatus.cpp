@@ -28,7 +28,7 @@ HRESULT StatPath(const XEBUnicodeString& path, struct stat& record, int flags) {
   if (flags != 0 && flags != kFollowFinalLink) return E_INVALIDARG;
   const NarrowPath narrow(path);
   if (!narrow.ok()) return E_INVALIDARG;
-  struct statx sx {};
+  struct statx sx;  // written whole by the call, so not zeroed first
   const int at_flags = flags == kFollowFinalLink ? 0 : AT_SYMLINK_NOFOLLOW;
   if (statx(AT_FDCWD, narrow.c_str(), at_flags, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) {
     return posix::LastError();

@@ -543,10 +543,25 @@ HRESULT OpenAnchor(const XEBUnicodeString& base, const XEBUnicodeString& relativ
 }  // namespace
 
 HRESULT RealFileSystem::MakeDirectory(const XEBUnicodeString& path, int is_private) {
-  const mode_t mode = is_private != 0 ? 0700 : 0777;
+  const bool on_the_way = is_private == XEB_FOLDER_ON_THE_WAY;
+  const mode_t mode = is_private != 0 && !on_the_way ? 0700 : 0777;
   const NarrowPath narrow(path);
   if (!narrow.ok()) return E_INVALIDARG;
   if (mkdir(narrow.c_str(), mode) != 0) return posix::LastError();
+  if (!on_the_way) return S_OK;
+  // The umask cannot be read without changing it for every thread, so the
+  // owner's write and search are added afterwards where it took them, on
+  // the folder itself (never through a link put in its place).
+  struct stat made {};
+  if (fstatat(AT_FDCWD, narrow.c_str(), &made, AT_SYMLINK_NOFOLLOW) != 0) {
+    return posix::LastError();
+  }
+  if (!S_ISDIR(made.st_mode)) return XEB_E_ACCESS_DENIED;
+  const mode_t wanted = (made.st_mode & 07777) | S_IWUSR | S_IXUSR;
+  if (wanted != (made.st_mode & 07777) &&
+      fchmodat(AT_FDCWD, narrow.c_str(), wanted, AT_SYMLINK_NOFOLLOW) != 0) {
+    return posix::LastError();
+  }
   return S_OK;
 }
 

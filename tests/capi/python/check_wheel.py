@@ -1,0 +1,97 @@
+"""The wheel needs nothing else: installed with pip into a fresh virtual
+environment, the module is imported and called there by a Python that sees
+nothing of the build tree (isolated mode, no environment variable at all,
+another working folder), and loads the libraries the wheel brought.
+
+Usage: check_wheel.py WHEEL VERSION WORK_DIR"""
+
+from __future__ import annotations
+
+import json
+import os
+import pathlib
+import re
+import shutil
+import subprocess
+import sys
+import zipfile
+
+# Run inside the environment: what the module found, and what it answers.
+_PROBE = r"""
+import json, os, halvexfs
+with halvexfs.TemporaryFolder("wheel") as folder:
+    open(os.path.join(folder, "bracket.prt.2"), "w").close()
+    names = halvexfs.get_file_names(folder, ["prt"])
+try:
+    halvexfs.get_file_names("/no/such/folder")
+    missing = "nothing raised"
+except FileNotFoundError as e:
+    missing = e.filename
+maps = open("/proc/self/maps").read().split()
+print(json.dumps({
+    "module": halvexfs.__file__,
+    "library": str(halvexfs.library_path),
+    "version": halvexfs.version(),
+    "extension": halvexfs.get_file_extension("model.prt.3", with_version=True),
+    "names": names,
+    "missing": missing,
+    "loaded": sorted({p for p in maps if "libHalvexFileServices" in p or "libXEBPlatform" in p}),
+    "environment": dict(os.environ),
+}))
+"""
+
+
+def _run(command: list[str], **options: object) -> str:
+    done = subprocess.run(command, capture_output=True, text=True, timeout=240,
+                          **options)  # type: ignore[call-overload]
+    if done.returncode != 0:
+        raise SystemExit(f"{command[0]} failed ({done.returncode}):\n{done.stdout}{done.stderr}")
+    out: str = done.stdout
+    return out
+
+
+def _run_paths(library: pathlib.Path) -> list[str]:
+    dynamic = _run(["readelf", "-d", str(library)])
+    return re.findall(r"\((?:RPATH|RUNPATH)\)\s+Library r(?:un)?path: \[([^]]*)\]", dynamic)
+
+
+def main(wheel: pathlib.Path, version: str, work: pathlib.Path) -> None:
+    expected = f"halvexfs-{version}-py3-none-linux_x86_64.whl"
+    assert wheel.name == expected, (wheel.name, expected)
+    with zipfile.ZipFile(wheel) as archive:
+        held = set(archive.namelist())
+    for member in ("halvexfs/__init__.py", "halvexfs/py.typed", "halvexfs/libHalvexFileServices.so.0",
+                   "halvexfs/libXEBPlatform.so.0", "halvexfs/msgcatalog/XEBCopyAsNew.msg"):
+        assert member in held, (member, sorted(held))
+
+    shutil.rmtree(work, ignore_errors=True)
+    work.mkdir(parents=True)
+    environment = work / "venv"
+    plain = {"PATH": "/usr/bin:/bin"}
+    _run([sys.executable, "-m", "venv", str(environment)], env=plain)
+    python = environment / "bin" / "python"
+    _run([str(python), "-m", "pip", "install", "--no-index", "--no-deps", "--no-cache-dir",
+          "--disable-pip-version-check", str(wheel)], env=plain, cwd=work)
+
+    answer = json.loads(_run([str(python), "-I", "-c", _PROBE], env={}, cwd=work))
+    site = pathlib.Path(answer["module"]).parent
+    assert site.is_relative_to(environment.resolve()), answer["module"]
+    assert pathlib.Path(answer["library"]).parent == site, answer["library"]
+    assert answer["loaded"] and all(pathlib.Path(p).parent == site for p in answer["loaded"]), \
+        answer["loaded"]
+    # Python itself sets LC_CTYPE when it coerces the C locale to UTF-8.
+    assert set(answer["environment"]) <= {"LC_CTYPE"}, answer["environment"]
+    assert answer["version"] == version
+    assert answer["extension"] == "prt.3"
+    assert answer["names"] == ["bracket.prt.2"]
+    assert answer["missing"] == "/no/such/folder"
+    assert (site / "msgcatalog" / "XEBCopyAsNew.msg").is_file()
+    for library in ("libHalvexFileServices.so.0", "libXEBPlatform.so.0"):
+        assert all(path == "$ORIGIN" for path in _run_paths(site / library)), library
+    assert _run_paths(site / "libHalvexFileServices.so.0") == ["$ORIGIN"]
+    shutil.rmtree(work)
+    print(f"{wheel.name}: installed into a fresh environment and called there")
+
+
+if __name__ == "__main__":
+    main(pathlib.Path(sys.argv[1]).resolve(), sys.argv[2], pathlib.Path(sys.argv[3]).resolve())
