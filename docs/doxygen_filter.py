@@ -17,8 +17,8 @@ run that reads as code or as a table (aligned columns, statements) is a
 plain code block. A paragraph that opens with "Adding a" is a note for the
 maintainers and is marked internal.
 
-The headers of the seam (*Seam.h) and a declaration whose name holds
-_INTERNAL_ belong to the group "Testing and internals".
+The headers of the seam (*Seam.h) belong to the group "Testing and
+internals"; a declaration whose name holds _INTERNAL_ is left out.
 
 Line numbers are kept, so Doxygen's warnings point at the real lines: what
 the filter adds goes on existing lines, joined by Doxygen's \\ilinebr.
@@ -168,21 +168,60 @@ def document(block, file_doc=False):
     return [line + '\n' for line in out]
 
 
-def track_scope(line, scopes):
+def track_scope(line, scopes, names):
     """Follows the braces of a line of code: scopes is the stack of what
-    each open brace opened ('class', 'namespace' or 'other')."""
+    each open brace opened ('class', 'namespace' or 'other'), names the
+    stack of the classes' names."""
     code = re.sub(r'"(\\.|[^"\\])*"|\'(\\.|[^\'\\])*\'|//.*$', '', line)
     kind = 'other'
-    if re.match(r'^\s*(class|struct|union)\b', code):
+    head = re.match(r'^\s*(?:class|struct|union)\s+(?:\w+_API\s+)?(\w+)', code)
+    if head:
         kind = 'class'
     elif re.match(r'^\s*namespace\b', code):
         kind = 'namespace'
     for c in code:
         if c == '{':
             scopes.append(kind)
+            if kind == 'class':
+                names.append(head.group(1))
             kind = 'other'
         elif c == '}' and scopes:
-            scopes.pop()
+            if scopes.pop() == 'class':
+                names.pop()
+
+
+def load_tasks():
+    """Class::Service -> (C functions, halvexfs commands, the task's anchor),
+    from the table of the manual's page of services by task."""
+    found = {}
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'tasks.md')
+    anchor = 'tasks'
+    for line in open(path, encoding='utf-8'):
+        m = re.match(r'^## .*\{#(\w+)\}', line)
+        if m:
+            anchor = m.group(1)
+        cells = [c.strip() for c in line.strip().strip('|').split('|')]
+        if len(cells) == 3 and '::' in cells[0]:
+            functions = [f.strip() for f in cells[1].split(',') if f.strip()]
+            commands = re.findall(r'`([^`]+)`', cells[2])
+            found[cells[0]] = (functions, commands, anchor)
+    return found
+
+
+TASKS = load_tasks()
+
+
+def see_also(class_name, declaration):
+    """What a service's documentation links to: its C functions and the
+    halvexfs commands that call it."""
+    m = re.search(r'\b(\w+)\s*\(', declaration)
+    entry = m and TASKS.get(f'{class_name}::{m.group(1)}')
+    if not entry:
+        return ''
+    functions, commands, anchor = entry
+    links = ['C: ' + ', '.join(functions)] if functions else []
+    links += ['@ref %s "halvexfs %s"' % (anchor, c) for c in commands]
+    return f'{BR}@see ' + '; '.join(links)
 
 
 def filter_lines(lines, internal=False):
@@ -191,6 +230,8 @@ def filter_lines(lines, internal=False):
     seen_code = False
     scopes = []
     pending_class = False
+    group_open = False
+    class_names = []
     while i < len(lines):
         if COMMENT.match(lines[i]):
             j = i
@@ -207,13 +248,38 @@ def filter_lines(lines, internal=False):
                     extra += f'{BR}@ingroup {INTERNAL_GROUP}'
                 converted[0] = converted[0].rstrip('\n') + extra + '\n'
                 out.extend(converted)
+            elif '_INTERNAL_' in following:
+                # An export for loaders, no caller's business: left out of the
+                # manual, whose page of internals names it.
+                out.append('/** @cond INTERNAL */ ' + block[0].lstrip())
+                out.extend(block[1:])
+                out.append(following.rstrip('\n') + '  /** @endcond */\n')
+                i = j + 1
+                continue
             elif is_code(following, lines[j + 1:j + 6]) and not all(RULER.match(l) for l in block):
                 converted = document(block)
+                if class_names and scopes and scopes[-1] == 'class':
+                    converted[-1] = converted[-1].rstrip('\n') + \
+                        see_also(class_names[-1], ''.join(lines[j:j + 2])) + '\n'
                 at_file_scope = 'class' not in scopes and not pending_class
-                if at_file_scope and (internal or '_INTERNAL_' in following):
+                if at_file_scope and internal:
                     converted[0] = converted[0].replace(
                         '/// ', f'/// @ingroup {INTERNAL_GROUP}{BR}', 1)
                 out.extend(converted)
+            elif scopes and scopes[-1] == 'class' and RULER.match(block[0]) and len(block) > 1 \
+                    and not following.strip() and j < len(lines):
+                # A section of a class: a group of members under its title,
+                # up to the next section or the end of the public part.
+                indent = COMMENT.match(block[0]).group(1)
+                out.append(f'{indent}//@}}\n' if group_open else block[0])
+                title = COMMENT.match(block[1]).group(2).strip().rstrip('.')
+                rest = document(block[2:]) if len(block) > 2 else []
+                out.append(f'{indent}/// @name {escaped(title)}\n')
+                out.extend(rest)
+                out.append(f'{indent}//@{{\n')
+                group_open = True
+                i = j + 1
+                continue
             else:
                 out.extend(block)
             i = j
@@ -221,10 +287,13 @@ def filter_lines(lines, internal=False):
         line = lines[i]
         if line.strip() and not line.strip().startswith('#'):
             seen_code = True
+        if group_open and re.match(r'^\s*(private:|protected:|};)', line):
+            line = '/*@}*/ ' + line
+            group_open = False
         if not line.strip().startswith('#'):
             # A class head may stand on lines of its own before its brace.
             before = len(scopes)
-            track_scope(line, scopes)
+            track_scope(line, scopes, class_names)
             if re.match(r'^\s*(class|struct)\b[^;]*$', line) and '{' not in line:
                 pending_class = True
             elif len(scopes) != before or ';' in line:

@@ -1,33 +1,8 @@
 // HalvexFileServices: stateless services around the exchange of files between
 // an application and the file system.
 //
-// Conventions, stated once for every service below:
-//
-// - Every service is a static member function of one of three classes; no
-//   object of these classes is ever made. No service throws, logs, shows
-//   anything or keeps state between calls; any number of threads may call
-//   them at once.
-// - Result codes (HRESULT, platform/XEBResult.h) are negative on failure.
-//   S_OK (0) is plain success; S_FALSE (1) is a success with a meaning of its
-//   own that each service names. E_FAIL, E_INVALIDARG and E_OUTOFMEMORY are
-//   the library's own refusals; any other negative code is a platform
-//   failure passed on unchanged (0x8007xxxx carries the system's error
-//   number: 0x80070002 not found, 0x80070005 access denied, ...).
-// - Truth values are unsigned char, 1 for true and 0 for false. Flags passed
-//   in are unsigned char too; each service says how it reads its flag.
-// - Inputs come by reference. A non-const reference that a service only
-//   reads is left unchanged. Out-parameters are written only where the
-//   service says so; on an early failure they are left as the caller filled
-//   them.
-// - Text is XEBUnicodeString: one character is one UTF-16 code unit, so
-//   lengths and the 259-character limit count units. Comparisons are exact,
-//   case included, unless a service says otherwise. Lists are indexed from 1.
-// - Ownership: what a service hands back by value or through a reference is
-//   the caller's, as ordinary C++ values. Where a service hands back raw
-//   storage (an array of strings, a byte buffer) it says how to release it.
-// - Text-only services (names, extensions, lengths) behave identically on
-//   every platform and take both '/' and '\' as separators; services that
-//   touch the disk use the platform's native paths.
+// HalvexFileServices below states the conventions every service of the
+// three classes keeps.
 #pragma once
 
 #include "HalvexFileServicesExport.h"
@@ -44,8 +19,8 @@ enum ExchangeModeType {
 };
 
 extern "C" {
-/// Marks the library as loaded, for loaders that look a library up by a C
-/// name; always returns 1.
+// Marks the library as loaded, for loaders that look a library up by a C
+// name; always returns 1.
 HFS_API int TORVANE_QUIB2_INTERNAL_HalvexFileServices();
 }
 
@@ -55,6 +30,7 @@ HFS_API int TORVANE_QUIB2_INTERNAL_HalvexFileServices();
 // a scheme address is "XEBDLN://" followed by a DLName path. Strings and
 // arrays the registry hands over are released before a service returns; the
 // registry's own strings are never released. Names are compared exactly.
+// Otherwise the conventions are those HalvexFileServices states.
 class HFS_API HalvexMorlaDLNameServices {
  public:
   // Sets exists to 1 when the registry lists a DLName equal to name, else 0
@@ -126,16 +102,43 @@ class HFS_API HalvexMorlaDLNameServices {
   HalvexMorlaDLNameServices& operator=(HalvexMorlaDLNameServices&&);
 };
 
-// File names, paths, file queries, folders and string streaming.
+// File names and paths, file status, listing, folders and working folders,
+// and string streaming, grouped by task in that order. The logical names are
+// HalvexMorlaDLNameServices', the preferences HalvexPreferenceFileServices'.
+//
+// Conventions, the same for every service of the three classes:
+//
+// - Every service is a static member function of one of three classes; no
+//   object of these classes is ever made. No service throws, logs, shows
+//   anything or keeps state between calls; any number of threads may call
+//   them at once.
+// - Result codes (HRESULT, platform/XEBResult.h) are negative on failure.
+//   S_OK (0) is plain success; S_FALSE (1) is a success with a meaning of its
+//   own that each service names. E_FAIL, E_INVALIDARG and E_OUTOFMEMORY are
+//   the library's own refusals; any other negative code is a platform
+//   failure passed on unchanged (0x8007xxxx carries the system's error
+//   number: 0x80070002 not found, 0x80070005 access denied, ...).
+// - Truth values are unsigned char, 1 for true and 0 for false. Flags passed
+//   in are unsigned char too; each service says how it reads its flag.
+// - Inputs come by reference. A non-const reference that a service only
+//   reads is left unchanged. Out-parameters are written only where the
+//   service says so; on an early failure they are left as the caller filled
+//   them.
+// - Text is XEBUnicodeString: one character is one UTF-16 code unit, so
+//   lengths and the 259-character limit count units. Comparisons are exact,
+//   case included, unless a service says otherwise. Lists are indexed from 1.
+// - Ownership: what a service hands back by value or through a reference is
+//   the caller's, as ordinary C++ values. Where a service hands back raw
+//   storage (an array of strings, a byte buffer) it says how to release it.
+// - Text-only services (names, extensions, lengths) behave identically on
+//   every platform and take both '/' and '\' as separators; services that
+//   touch the disk use the platform's native paths.
 class HFS_API HalvexFileServices {
  public:
   // -------------------------------------------------------------------------
-  // Names and paths as text. These never touch the disk.
+  // Validation: brief names and the length of a full path.
   //
-  // The extension of a name is found from its end: a last part made of digits
-  // and stars is a version suffix and is looked through (model.prt.3 has the
-  // extension prt and the suffix 3); a name that is only a dot part, or whose
-  // dot stands right behind a separator, has none.
+  // Text only: these never touch the disk.
 
   // Whether brief_name is free of the 13 characters a brief name may not hold:
   // \ / : * ? " | < > , ! ; @. S_OK when it is, E_FAIL when one occurs.
@@ -177,6 +180,14 @@ class HFS_API HalvexFileServices {
   static HRESULT ValidateFormat(XEBUnicodeString& brief_name, XEBUnicodeString& extension,
                                 XEBUnicodeString& message_key);
 
+  // -------------------------------------------------------------------------
+  // Names and extensions.
+  //
+  // Text only. The extension of a name is found from its end: a last part
+  // made of digits and stars is a version suffix and is looked through
+  // (model.prt.3 has the extension prt and the suffix 3); a name that is only
+  // a dot part, or whose dot stands right behind a separator, has none.
+
   // 1 when the format text names the extension of path: the generic
   // extensions (see GetFileGenericExtension) of the format without its last
   // character and of path are equal, case ignored. 0 otherwise, also for an
@@ -203,6 +214,12 @@ class HFS_API HalvexFileServices {
   //   "/x/my.model.txt", 0 => "my"    "/x/my.model.txt", 1 => "my.model.txt"
   static XEBUnicodeString GetFileName(XEBUnicodeString& path, unsigned char with_extension);
 
+  // -------------------------------------------------------------------------
+  // Paths.
+  //
+  // Splitting is text only and takes both '/' and '\' as separators; joining
+  // writes the native one.
+
   // Splits path at its last separator ('/' or '\') into folder and file_name,
   // both overwritten; a root keeps its separator. Always S_OK.
   //   "/srv/data/plan.txt" => "/srv/data", "plan.txt"     "plan.txt" => "", "plan.txt"
@@ -218,7 +235,9 @@ class HFS_API HalvexFileServices {
                                 XEBUnicodeString& full_path);
 
   // -------------------------------------------------------------------------
-  // Files and folders on disk.
+  // File status.
+  //
+  // Questions about one file or path on disk.
 
   // 1 when folder joined with file_name names an existing regular file (also
   // one too large for the short status record), else 0: a folder, nothing,
@@ -264,6 +283,9 @@ class HFS_API HalvexFileServices {
   static HRESULT ValidateFileAccess(XEBUnicodeString& folder, XEBUnicodeString& file_name,
                                     XEBUnicodeString& message);
 
+  // -------------------------------------------------------------------------
+  // Listing.
+
   // Empties names, then lists the entries of folder without "." and "..",
   // in the order the file system gives them. With a non-empty extensions
   // list, only names whose extension (version suffixes looked through, case
@@ -275,6 +297,11 @@ class HFS_API HalvexFileServices {
   static HRESULT GetFileNames(const XEBUnicodeString& folder,
                               XEBListValXEBUnicodeString& extensions,
                               XEBListValXEBUnicodeString& names);
+
+  // -------------------------------------------------------------------------
+  // Folders and working folders.
+  //
+  // Folder chains, and private working folders in the temporary directory.
 
   // Makes folder and every missing folder on its way, outermost first; the
   // folders on the way keep their owner's write and search bits whatever the
@@ -294,11 +321,13 @@ class HFS_API HalvexFileServices {
   // the platform names no temporary directory; the platform's code when the
   // folder cannot be made (0x800700B7 when it exists already). folder_name
   // may be written before a failing creation; full_path only on success.
+  // DeleteTemporaryFolder removes the folder again.
   //   "work", 0 => "/tmp/work"    "work", 1 => "/tmp/work_1b4e28ba-2fa1-11d2-883f-b9a761bde3fb"
   static HRESULT CreateTemporaryFolder(const XEBUnicodeString& name, XEBUnicodeString& full_path,
                                        XEBUnicodeString& folder_name, unsigned char unique);
 
-  // CreateTemporaryFolder with unique set.
+  // CreateTemporaryFolder with unique set; DeleteTemporaryFolder removes the
+  // folder again.
   static HRESULT CreateUniqueTemporaryFolder(const XEBUnicodeString& name,
                                              XEBUnicodeString& full_path,
                                              XEBUnicodeString& folder_name);
@@ -308,11 +337,15 @@ class HFS_API HalvexFileServices {
   // themselves, never followed. S_OK when removed; E_FAIL for an empty path,
   // a path outside the temporary directory or the temporary directory itself;
   // the platform's code when the removal fails (what could be removed is
-  // gone).
+  // gone). The folders of CreateTemporaryFolder and
+  // CreateUniqueTemporaryFolder are removed so.
   //   "/tmp/work" => S_OK         "/home/u" => E_FAIL
   static HRESULT DeleteTemporaryFolder(const XEBUnicodeString& path);
 
-  // Message bus. Writes into the buffer of a new bus message, in this order:
+  // -------------------------------------------------------------------------
+  // Streaming.
+
+  // Writes into the buffer of a new bus message, in this order:
   // the integer 2, the byte count N of the text's UTF-8 form, those N bytes,
   // then each integer of values from index 1 on (their number is not
   // written); the bytes are laid out as platform/XEBBBMessage.h describes.
@@ -329,6 +362,9 @@ class HFS_API HalvexFileServices {
   static HRESULT StreamString(XEBUnicodeString& text, XEBRawCollint& values, int& size,
                               char*& buffer);
 
+  // -------------------------------------------------------------------------
+  // Assignment.
+
   // The classes hold nothing: assignment copies nothing.
   HalvexFileServices& operator=(const HalvexFileServices&);
   // As the copy assignment.
@@ -343,6 +379,7 @@ class HFS_API HalvexFileServices {
 // repository "PLMWgp" (platform/XEBSysPreferenceRepository.h), each with its
 // count ("ExchangeSpace"/"ExchangeSpaceCount", "TeamWorkSpace"/
 // "TeamWorkSpaceCount"), and the export folder both share ("ExportFolder").
+// The conventions are those HalvexFileServices states.
 class HFS_API HalvexPreferenceFileServices {
  public:
   // Reads the list of mode (ExchangeSpaceMode or TeamWorkSpaceMode) and the

@@ -10,6 +10,8 @@ installed HTML as a user's browser would:
   more spaces, one of them holding "=>") is a code block under "Examples"
   on the page of its class (or of its file), line for line, and each such
   page holds exactly as many example blocks as its headers have runs;
+- notes for maintainers ("Adding a ...") and the loader's marker export stay
+  out of the caller's pages, and no brief is a closing brace's comment;
 - the main page has a "Start here" list whose entries all link somewhere,
   and every link of the main page and the pages it lists resolves.
 
@@ -144,6 +146,21 @@ def check_escapes(html_dir, pages, source):
                 fail('%s: "%s" is not shown as written' % (os.path.basename(header), word))
 
 
+def check_public_pages(pages):
+    """Notes for maintainers, the loader's marker and briefs taken from a
+    closing brace's comment stay out of what a caller reads."""
+    for name, page in pages.items():
+        if name.endswith('_source.html'):
+            continue
+        text = text_of(page)
+        for words in ['Adding a ', 'TORVANE_QUIB2_INTERNAL_HalvexFileServices']:
+            if words in text and not name.startswith('group__internals'):
+                fail('%s: shows "%s"' % (name, words))
+        for brief in re.findall(r'class="(?:mdescRight|textblock)">\s*(?:<p\s*>)?([^<]*)', page):
+            if html.unescape(brief).lstrip().startswith('< ') or 'namespace xeb' in brief:
+                fail('%s: the brief "%s" is a comment of a closing brace' % (name, brief.strip()))
+
+
 def check_examples(html_dir, pages, source):
     expected = collections.defaultdict(list)
     for header in headers(source):
@@ -230,6 +247,7 @@ def main():
         return 1
     check_escapes(html_dir, pages, source)
     check_examples(html_dir, pages, source)
+    check_public_pages(pages)
     check_main_page(html_dir, pages)
     for message in failures:
         print(message)
