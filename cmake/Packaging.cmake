@@ -6,7 +6,6 @@ set(CPACK_PACKAGE_VENDOR Halvex)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Halvex File Services maintainers <fileservices@halvex.example>")
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
-set(CPACK_STRIP_FILES ON)
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/PackagingStage.cmake)
 set(HFS_PACKAGING_DIR ${PROJECT_BINARY_DIR}/packaging)
 
@@ -27,6 +26,9 @@ if(WIN32)
   set(HFS_PACKAGE_LAYOUT sdk)
 else()
   set(CPACK_GENERATOR DEB)
+  # A Windows build splits its debug information off itself
+  # (cmake/WindowsDeploy.cmake); here the packages ship stripped binaries.
+  set(CPACK_STRIP_FILES ON)
   # Each package's description is its own, synopsis first; CPack would put
   # the project's summary above it.
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "")

@@ -29,6 +29,7 @@ packages+=(libsqlite3-dev)  # the preference store on Linux
 if [[ $want == test ]]; then
   packages+=(sqlite3)  # the tests read a saved store with the sqlite3 tool
   packages+=(tcl dpkg-dev)  # SQLite's one-file source for the Windows build is generated from Debian's source package
+  packages+=(lintian file)  # the Debian packages: CPack's dependency scan (file, dpkg-shlibdeps) and their check
 fi
 
 # The Windows build compiles SQLite from Debian's sqlite3 source package, so

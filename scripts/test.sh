@@ -16,7 +16,8 @@ for preset in default asan windows; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
   # The reference manual fails on any warning, an undocumented member included.
-  if [[ $preset == default ]]; then cmake --build --preset default --target docs; fi
+  # The Windows SDK archive holds it as well.
+  if [[ $preset != asan ]]; then cmake --build --preset "$preset" --target docs; fi
   repeat=()
   # Under Wine a program start has once failed on a loaded machine; a test
   # that fails twice in a row still fails the run.

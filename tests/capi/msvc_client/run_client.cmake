@@ -4,13 +4,20 @@
 # others named outside any ANSI code page, where the platform must still find
 # its catalogue by the DLL's wide path.
 # Arguments: BUILD_DIR, WORK_DIR, SOURCE_DIR, CLANG, LLD_LINK, DLLTOOL,
-# VERSION, WINE (the command list that runs a Windows program).
+# VERSION, WINE (the command list that runs a Windows program); or, instead
+# of BUILD_DIR, PREFIX: a tree laid out as installed (an unpacked SDK), which
+# the client is built against and run in, from its bin folder.
 file(REMOVE_RECURSE ${WORK_DIR})
-set(prefix ${WORK_DIR}/prefix)
+file(MAKE_DIRECTORY ${WORK_DIR})
 
 include(${CMAKE_CURRENT_LIST_DIR}/../../support/RunCommand.cmake)
 
-run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+if(PREFIX)
+  set(prefix ${PREFIX})
+else()
+  set(prefix ${WORK_DIR}/prefix)
+  run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+endif()
 run(${DLLTOOL} -m i386:x86-64 -d ${SOURCE_DIR}/kernel32.def -l ${WORK_DIR}/kernel32.lib)
 run(${CLANG} --target=x86_64-pc-windows-msvc -ffreestanding -fno-stack-protector -fno-builtin
     -O1 -Wall -Wextra -Werror -I${prefix}/include/halvex -DHFS_CLIENT_EXPECTED_VERSION="${VERSION}"
@@ -18,6 +25,12 @@ run(${CLANG} --target=x86_64-pc-windows-msvc -ffreestanding -fno-stack-protector
 run(${LLD_LINK} /nologo /nodefaultlib /entry:mainCRTStartup /subsystem:console
     ${WORK_DIR}/client.obj ${prefix}/lib/HalvexFileServices.lib ${WORK_DIR}/kernel32.lib
     /out:${WORK_DIR}/client.exe)
+if(PREFIX)
+  file(COPY ${WORK_DIR}/client.exe DESTINATION ${prefix}/bin)
+  run(${WINE} ${prefix}/bin/client.exe)
+  message(STATUS "${prefix}/bin: ${last_output}")
+  return()
+endif()
 foreach(folder "plain" "Программы 図/app" "café" "😀")
   set(deploy "${WORK_DIR}/deploy/${folder}")
   file(MAKE_DIRECTORY "${deploy}")

@@ -4,11 +4,7 @@
  * library's version. */
 #include <stdio.h>
 
-#ifdef HFS_INCLUDE_FROM_SYSTEM
-#include <halvex/HalvexFileServicesC.h>
-#else
 #include <HalvexFileServicesC.h>
-#endif
 
 int main(void) {
   char* full = NULL;

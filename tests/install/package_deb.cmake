@@ -1,0 +1,223 @@
+# Makes the Debian packages of the build with CPack and holds them to what a
+# Debian user gets: each package's files, the union covering everything
+# cmake --install installs (the Python module apart), the dependencies
+# dpkg-shlibdeps found, the project's version, lintian without an error. Then
+# installs them (dpkg -i as root when none of them is on the machine, else
+# dpkg -x into a folder), builds a C consumer with the plain compile line, a
+# C++ one through pkg-config and both through find_package, runs them and
+# halvexfs --version, and removes the packages again, also when a check
+# failed. Run under a lock on the dpkg database folder (flock), so that two
+# runs on one machine take turns.
+# Arguments: BUILD_DIR, WORK_DIR, CONSUMER_DIR, CC, CXX, VERSION, LINTIAN.
+cmake_minimum_required(VERSION 3.25)
+file(REMOVE_RECURSE ${WORK_DIR})
+include(${CMAKE_CURRENT_LIST_DIR}/../support/RunCommand.cmake)
+
+set(runtime libhalvexfileservices0)
+set(development libhalvexfileservices-dev)
+set(tool halvexfs)
+set(packages ${runtime} ${development} ${tool})
+
+run(cpack -G DEB --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR}/packages)
+set(debs)
+foreach(package IN LISTS packages)
+  file(GLOB deb ${WORK_DIR}/packages/${package}_${VERSION}_*.deb)
+  if(NOT deb)
+    message(FATAL_ERROR "no package ${package} of version ${VERSION} in ${WORK_DIR}/packages")
+  endif()
+  list(APPEND debs ${deb})
+  set(deb_${package} ${deb})
+  file(SIZE ${deb} size)
+  run(dpkg-deb -c ${deb})
+  string(REGEX MATCHALL "\\./usr/[^\n]*[^/\n]" entries "${last_output}")
+  # "./usr/lib/libX.so -> libX.so.0" names the link alone.
+  list(TRANSFORM entries REPLACE " -> .*$" "")
+  list(TRANSFORM entries REPLACE "^\\./" "/")
+  set(files_${package} ${entries})
+  list(LENGTH entries count)
+  message(STATUS "${package}: ${size} bytes, ${count} entries")
+endforeach()
+
+# Where each kind of file goes.
+set(problems)
+function(expect_in package)
+  foreach(path IN LISTS ARGN)
+    if(NOT path IN_LIST files_${package})
+      list(APPEND problems "${package} lacks ${path}")
+    endif()
+  endforeach()
+  set(problems ${problems} PARENT_SCOPE)
+endfunction()
+expect_in(${runtime} /usr/lib/libHalvexFileServices.so.0 /usr/lib/libXEBPlatform.so.0
+          /usr/share/halvex/msgcatalog/XEBCopyAsNew.msg)
+expect_in(${development} /usr/lib/libHalvexFileServices.so /usr/include/halvex/HalvexFileServicesC.h
+          /usr/lib/cmake/HalvexFileServices/HalvexFileServicesConfigVersion.cmake
+          /usr/lib/pkgconfig/HalvexFileServices.pc)
+expect_in(${tool} /usr/bin/halvexfs /usr/share/man/man1/halvexfs.1.gz
+          /usr/share/bash-completion/completions/halvexfs)
+if(EXISTS ${BUILD_DIR}/docs/html/index.html)
+  expect_in(${development} /usr/share/doc/halvex/html/index.html)
+endif()
+foreach(package IN LISTS packages)
+  expect_in(${package} /usr/share/doc/${package}/copyright /usr/share/doc/${package}/changelog.gz)
+endforeach()
+
+# Everything a plain install lays down is in one of the packages.
+run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/plain)
+file(GLOB_RECURSE plain RELATIVE ${WORK_DIR}/plain ${WORK_DIR}/plain/*)
+set(all_packaged ${files_${runtime}} ${files_${development}} ${files_${tool}})
+foreach(path IN LISTS plain)
+  string(REGEX REPLACE "^(/usr/share/man/man[1-9]/.*)$" "\\1.gz" packaged /usr/${path})
+  if(NOT path MATCHES "^share/halvex/python/" AND NOT packaged IN_LIST all_packaged)
+    list(APPEND problems "installed, but in no package: ${path}")
+  endif()
+endforeach()
+
+# Control fields: the version, what dpkg-shlibdeps found, the library
+# package the others need.
+foreach(package IN LISTS packages)
+  run(dpkg-deb -f ${deb_${package}} Version)
+  if(NOT last_output STREQUAL "${VERSION}\n")
+    list(APPEND problems "${package} has the version ${last_output}")
+  endif()
+endforeach()
+run(dpkg-deb -f ${deb_${runtime}} Depends)
+foreach(need libc6 libsqlite3-0 libstdc\\+\\+6)
+  if(NOT last_output MATCHES "(^|, )${need} \\(>= ")
+    list(APPEND problems "${runtime} does not depend on ${need}: ${last_output}")
+  endif()
+endforeach()
+foreach(package ${development} ${tool})
+  run(dpkg-deb -f ${deb_${package}} Depends)
+  if(NOT last_output MATCHES "(^|, )${runtime} \\(= ${VERSION}\\)")
+    list(APPEND problems "${package} does not depend on ${runtime} (= ${VERSION}): ${last_output}")
+  endif()
+endforeach()
+
+# lintian: warnings are shown, an error fails.
+execute_process(COMMAND ${LINTIAN} ${debs} OUTPUT_VARIABLE lintian_out ERROR_QUIET)
+message(STATUS "lintian:\n${lintian_out}")
+if(lintian_out MATCHES "(^|\n)E: ")
+  list(APPEND problems "lintian reports errors")
+endif()
+if(problems)
+  list(JOIN problems "\n  " text)
+  message(FATAL_ERROR "the packages are not as a Debian user expects:\n  ${text}")
+endif()
+
+# Into the machine, or into a folder.
+execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+set(into_machine FALSE)
+if(uid STREQUAL "0")
+  set(into_machine TRUE)
+  foreach(package IN LISTS packages)
+    execute_process(COMMAND dpkg-query -W -f=\${db:Status-Status} ${package}
+                    OUTPUT_VARIABLE status ERROR_QUIET)
+    if(status AND NOT status STREQUAL "not-installed")
+      message(STATUS "${package} is on the machine already (${status}): extracting instead")
+      set(into_machine FALSE)
+    endif()
+  endforeach()
+endif()
+
+# dpkg(ARGS...): dpkg, waiting while another program holds its lock.
+function(dpkg)
+  foreach(attempt RANGE 60)
+    execute_process(COMMAND dpkg ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(rc EQUAL 0 OR NOT err MATCHES "lock")
+      break()
+    endif()
+    execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 5)
+  endforeach()
+  if(NOT rc EQUAL 0)
+    list(APPEND problems "dpkg ${ARGN} failed (${rc}):\n${out}${err}")
+  endif()
+  set(problems ${problems} PARENT_SCOPE)
+endfunction()
+
+# consume(NAME COMMAND...): runs a step of the consumers; records a failure
+# and skips the steps after it.
+function(consume name)
+  if(problems)
+    return()
+  endif()
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    list(APPEND problems "${name} failed (${rc}): ${ARGN}\n${out}${err}")
+  endif()
+  set(problems ${problems} PARENT_SCOPE)
+  set(last_output "${out}" PARENT_SCOPE)
+endfunction()
+function(expect name output)
+  if(NOT problems AND NOT last_output STREQUAL output)
+    list(APPEND problems "${name} printed '${last_output}', not '${output}'")
+    set(problems ${problems} PARENT_SCOPE)
+  endif()
+endfunction()
+
+if(into_machine)
+  message(STATUS "dpkg -i: ${packages}")
+  dpkg(-i ${debs})
+  set(usr /usr)
+  set(flags)
+  set(env_flags)
+else()
+  set(usr ${WORK_DIR}/root/usr)
+  foreach(deb IN LISTS debs)
+    run(dpkg -x ${deb} ${WORK_DIR}/root)
+  endforeach()
+  set(flags -I${usr}/include -L${usr}/lib -Wl,-rpath,${usr}/lib)
+  set(env_flags -DCMAKE_PREFIX_PATH=${usr})
+  set(ENV{PKG_CONFIG_PATH} ${usr}/lib/pkgconfig)
+endif()
+
+# A C program that writes the header's path as the system include folder
+# finds it: cc app.c -lHalvexFileServices.
+file(READ ${CONSUMER_DIR}/consumer.c source)
+string(REPLACE "<HalvexFileServicesC.h>" "<halvex/HalvexFileServicesC.h>" source "${source}")
+file(WRITE ${WORK_DIR}/app.c "${source}")
+set(joined "/srv/data/plan.txt\n${VERSION}\n")
+consume("plain C" ${CC} ${WORK_DIR}/app.c ${flags} -lHalvexFileServices -o ${WORK_DIR}/app-c)
+consume("plain C program" ${WORK_DIR}/app-c)
+expect("plain C program" "${joined}")
+consume("pkg-config" pkg-config --cflags --libs HalvexFileServices)
+separate_arguments(pc_flags UNIX_COMMAND "${last_output}")
+consume("C++ through pkg-config" ${CXX} -std=c++11 ${CONSUMER_DIR}/consumer.cpp ${pc_flags} ${flags}
+        -o ${WORK_DIR}/app-cxx)
+consume("C++ program" ${WORK_DIR}/app-cxx)
+expect("C++ program" "/srv/data/plan.txt\n")
+consume("find_package" ${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${WORK_DIR}/cmake-consumer ${env_flags}
+        -DCMAKE_C_COMPILER=${CC} -DCMAKE_CXX_COMPILER=${CXX})
+consume("find_package build" ${CMAKE_COMMAND} --build ${WORK_DIR}/cmake-consumer)
+consume("C program of find_package" ${WORK_DIR}/cmake-consumer/consumer_c)
+expect("C program of find_package" "${joined}")
+consume("C++ program of find_package" ${WORK_DIR}/cmake-consumer/consumer)
+expect("C++ program of find_package" "/srv/data/plan.txt\n")
+consume("halvexfs --version" ${usr}/bin/halvexfs --version)
+expect("halvexfs --version" "halvexfs ${VERSION}\n")
+
+if(into_machine)
+  set(failed_before ${problems})
+  set(problems)
+  dpkg(--purge ${tool} ${development} ${runtime})
+  foreach(package IN LISTS packages)
+    execute_process(COMMAND dpkg-query -W -f=\${db:Status-Status} ${package}
+                    OUTPUT_VARIABLE status ERROR_QUIET)
+    if(status AND NOT status STREQUAL "not-installed")
+      list(APPEND problems "${package} is still on the machine (${status})")
+    endif()
+  endforeach()
+  if(EXISTS /usr/lib/libHalvexFileServices.so.0)
+    list(APPEND problems "/usr/lib/libHalvexFileServices.so.0 is left behind")
+  endif()
+  list(PREPEND problems ${failed_before})
+endif()
+if(problems)
+  list(JOIN problems "\n  " text)
+  message(FATAL_ERROR "the installed packages do not serve their users:\n  ${text}")
+endif()
+if(into_machine)
+  message(STATUS "installed ${packages} with dpkg -i, built and ran their consumers, removed them")
+else()
+  message(STATUS "extracted ${packages} with dpkg -x, built and ran their consumers")
+endif()
