@@ -116,11 +116,13 @@ struct XEBDLNameDefinition {
 // A line of the file that was skipped, and why.
 struct XEBDLNameProblem {
   std::string file;  // UTF-8
-  int line = 0;      // from 1
+  int line = 0;      // from 1; 0 when the whole file could not be read
   std::string what;  // the reason in words
 
-  // "FILE:LINE: WHAT"
-  std::string Text() const { return file + ":" + std::to_string(line) + ": " + what; }
+  // "FILE:LINE: WHAT", or "FILE WHAT" for the whole file ("f is a FIFO, ...")
+  std::string Text() const {
+    return line == 0 ? file + " " + what : file + ":" + std::to_string(line) + ": " + what;
+  }
 };
 
 // The definitions file: where the variable XEBDLNameDefinitions points when
@@ -131,8 +133,10 @@ XEBPLATFORM_API HRESULT XEBGetDLNameDefinitionsFile(XEBUnicodeString& path, bool
 
 // Reads the definitions of file into definitions (in the file's order) and
 // what is wrong with it into problems; both are emptied first. S_OK, also for
-// a missing file; the failure's code when the file is there but cannot be
-// read.
+// a missing file. When the file is there but cannot be read, the failure's
+// code, with one problem at line 0 that says why: XEB_E_BAD_FILE_TYPE
+// for a FIFO, a device or a folder ("is a FIFO, not a regular file"; such a
+// file is never waited on), XEB_E_FILE_TOO_LARGE beyond 4 MiB.
 XEBPLATFORM_API HRESULT XEBReadDLNameDefinitions(const XEBUnicodeString& file,
                                                  std::vector<XEBDLNameDefinition>& definitions,
                                                  std::vector<XEBDLNameProblem>& problems);
@@ -144,17 +148,28 @@ XEBPLATFORM_API void XEBParseDLNameDefinitions(const std::string& text, const st
 
 // Defines dlname as folder in file, made when missing: the name's line is
 // rewritten where it stands, or a line is added at the end; comments and
-// every other line stay as they are. S_OK; S_FALSE when the file held that
-// definition already (the file is not rewritten); E_INVALIDARG for a name or
-// folder that breaks the rules; a system error's code.
+// every other line stay as they are. What is added reads back exactly as
+// given. S_OK; S_FALSE when the file held that definition already (the file
+// is not rewritten); E_INVALIDARG for a name or folder that breaks the
+// rules, or that the file cannot hold as given (bytes that are not UTF-8, a
+// folder beginning or ending with white space: why says which); a system
+// error's code. A link at file is followed once and the file it names
+// edited, the link kept; what is not a regular file is refused
+// (XEB_E_BAD_FILE_TYPE), never replaced. On failure *why (when why is not
+// null) says what was wrong, as words to follow the file's name ("is a FIFO,
+// not a regular file"), or is left empty for a name or folder that breaks
+// the rules; the file is unchanged.
 XEBPLATFORM_API HRESULT XEBAddDLNameDefinition(const XEBUnicodeString& file,
                                                const XEBUnicodeString& dlname,
-                                               const XEBUnicodeString& folder);
+                                               const XEBUnicodeString& folder,
+                                               std::string* why = nullptr);
 
 // Removes every line that defines dlname from file. S_OK; S_FALSE when none
-// did (the file is not rewritten); a system error's code.
+// did (the file is not rewritten); a system error's code, with *why as for
+// XEBAddDLNameDefinition.
 XEBPLATFORM_API HRESULT XEBRemoveDLNameDefinition(const XEBUnicodeString& file,
-                                                  const XEBUnicodeString& dlname);
+                                                  const XEBUnicodeString& dlname,
+                                                  std::string* why = nullptr);
 
 // What was wrong with the definitions file when the process's registry
 // loaded it (loading it first if it was not yet).

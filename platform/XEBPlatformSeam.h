@@ -7,6 +7,7 @@
 #include "platform/XEBComponentsSeam.h"
 #include "platform/XEBDLNameSeam.h"
 #include "platform/XEBEnvironmentSeam.h"
+#include "platform/XEBFileEditSeam.h"
 #include "platform/XEBFileSystemSeam.h"
 #include "platform/XEBIdentifiersSeam.h"
 #include "platform/XEBMemorySeam.h"

@@ -104,6 +104,8 @@ typedef std::int32_t HRESULT;
   X(BUSY, 170, "the resource is in use")                                                        \
   X(ALREADY_EXISTS, 183, "it exists already")                                                   \
   X(FILENAME_EXCED_RANGE, 206, "the name is too long")                                          \
+  X(BAD_FILE_TYPE, 222, "it is not a regular file") /* a FIFO, a device, a folder, a link */    \
+  X(FILE_TOO_LARGE, 223, "the file is larger than its reader's limit")                          \
   X(DIRECTORY, 267, "it is not a folder")                                                       \
   X(IO_DEVICE, 1117, "the device reported an input or output error")                            \
   X(DISK_QUOTA_EXCEEDED, 1295, "the disk quota is used up")                                     \

@@ -4,8 +4,8 @@
 // state is an abstract interface (one header each: XEBFileSystemSeam.h,
 // XEBEnvironmentSeam.h, XEBClockSeam.h, XEBCatalogSeam.h,
 // XEBIdentifiersSeam.h, XEBPreferenceSeam.h, XEBMemorySeam.h,
-// XEBDLNameSeam.h, XEBComponentsSeam.h) with a real implementation that is
-// current by default. The platform's functions call
+// XEBDLNameSeam.h, XEBComponentsSeam.h, XEBBusSeam.h, XEBFileEditSeam.h)
+// with a real implementation that is current by default. The platform's functions call
 // ServiceSlot<Family>::Current(); a test makes another implementation current
 // for a scope:
 //

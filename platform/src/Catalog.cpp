@@ -41,12 +41,15 @@ std::string_view Trim(std::string_view text) {
 }
 
 // The text of key in the catalogue file at path; false when the file cannot
-// be read or does not define key. Read through the platform's own file call,
-// which on Windows opens by the wide path: the C runtime's narrow open reads
-// the path in the ANSI code page and misses a folder named outside it.
+// be read (is no regular file, or is beyond the limit) or does not define
+// key. Read through the platform's own file call, which on Windows opens by
+// the wide path: the C runtime's narrow open reads the path in the ANSI code
+// page and misses a folder named outside it.
 bool LookupInFile(const std::string& path, std::string_view key, std::string& text) {
-  std::string bytes;
-  if (FAILED(ReadWholeFile(XEBUnicodeString(path.c_str()), bytes))) return false;
+  std::string bytes, why;
+  if (FAILED(ReadWholeFile(XEBUnicodeString(path.c_str()), kCatalogFileLimit, bytes, why))) {
+    return false;
+  }
   std::string_view rest = bytes;
   if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);  // BOM
   while (!rest.empty()) {

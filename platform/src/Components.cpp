@@ -32,8 +32,8 @@ class FmuFileAccessAdminSettingCtrl final : public XEBIFmuFileAccessAdminSetting
     }
     const XEBUnicodeString name(kXEBDLNameActivationFile);
     XEBMakePath(&file, &name);
-    std::string text;
-    const HRESULT hr = ReadWholeFile(file, text);
+    std::string text, why;
+    const HRESULT hr = ReadWholeFile(file, kSettingFileLimit, text, why);
     if (hr == XEB_E_FILE_NOT_FOUND) {
       *value = 0;
       return S_OK;

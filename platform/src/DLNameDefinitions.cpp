@@ -145,6 +145,41 @@ HRESULT Rewrite(std::string& bytes, const std::string& name, const std::string& 
   return S_OK;
 }
 
+bool HoldsLoneSurrogate(std::u16string_view units) {
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const char16_t u = units[i];
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+        units[i + 1] <= 0xDFFF) {
+      ++i;
+    } else if (u >= 0xD800 && u <= 0xDFFF) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Why the definitions file cannot hold the line NAME=folder so that it
+// reads back exactly as given; empty when it can. The rules of names and
+// folders are checked already.
+std::string CannotHold(const XEBUnicodeString& name, const XEBUnicodeString& folder) {
+  // A lone surrogate is a byte of a name that is not UTF-8; the file is.
+  if (HoldsLoneSurrogate(name.Utf16())) {
+    return "the name holds bytes that are not UTF-8 text, which the definitions file cannot hold";
+  }
+  if (HoldsLoneSurrogate(folder.Utf16())) {
+    return "the folder holds bytes that are not UTF-8 text, which the definitions file cannot "
+           "hold";
+  }
+  // At the start of the file it would be taken for the file's byte-order
+  // mark.
+  if (name.Utf16().front() == u'\uFEFF') return "the name begins with a byte-order mark";
+  const std::string text = Narrow(folder);
+  if (IsBlank(text.front()) || IsBlank(text.back())) {
+    return "the folder begins or ends with white space, which the definitions file does not keep";
+  }
+  return {};
+}
+
 }  // namespace
 
 HRESULT XEBGetDLNameDefinitionsFile(XEBUnicodeString& path, bool create_folder) {
@@ -194,23 +229,43 @@ HRESULT XEBReadDLNameDefinitions(const XEBUnicodeString& file,
                                  std::vector<XEBDLNameProblem>& problems) {
   definitions.clear();
   problems.clear();
-  std::string bytes;
-  const HRESULT hr = xeb::ReadWholeFile(file, bytes);
+  std::string bytes, why;
+  const HRESULT hr = xeb::ReadWholeFile(file, xeb::kDefinitionsFileLimit, bytes, why);
   if (hr == XEB_E_FILE_NOT_FOUND) return S_OK;
-  if (FAILED(hr)) return hr;
+  if (FAILED(hr)) {
+    problems.push_back({Narrow(file), 0, why});
+    return hr;
+  }
   XEBParseDLNameDefinitions(bytes, Narrow(file), definitions, problems);
   return S_OK;
 }
 
 HRESULT XEBAddDLNameDefinition(const XEBUnicodeString& file, const XEBUnicodeString& dlname,
-                               const XEBUnicodeString& folder) {
-  if (FAILED(XEBCheckDLName(dlname)) || FAILED(XEBCheckDLNameFolder(folder))) return E_INVALIDARG;
-  const std::string name = Narrow(dlname);
-  const std::string line = name + "=" + Narrow(folder);
-  return xeb::EditFileLocked(file, [&](std::string& bytes) { return Rewrite(bytes, name, line); });
+                               const XEBUnicodeString& folder, std::string* why) {
+  std::string trouble;
+  HRESULT hr = S_OK;
+  if (FAILED(XEBCheckDLName(dlname)) || FAILED(XEBCheckDLNameFolder(folder))) {
+    hr = E_INVALIDARG;
+  } else if (trouble = CannotHold(dlname, folder); !trouble.empty()) {
+    hr = E_INVALIDARG;
+  } else {
+    const std::string name = Narrow(dlname);
+    const std::string line = name + "=" + Narrow(folder);
+    hr = xeb::EditFileLocked(
+        file, xeb::kDefinitionsFileLimit,
+        [&](std::string& bytes) { return Rewrite(bytes, name, line); }, trouble);
+  }
+  if (FAILED(hr) && why != nullptr) *why = trouble;
+  return hr;
 }
 
-HRESULT XEBRemoveDLNameDefinition(const XEBUnicodeString& file, const XEBUnicodeString& dlname) {
+HRESULT XEBRemoveDLNameDefinition(const XEBUnicodeString& file, const XEBUnicodeString& dlname,
+                                  std::string* why) {
   const std::string name = Narrow(dlname);
-  return xeb::EditFileLocked(file, [&](std::string& bytes) { return Rewrite(bytes, name, ""); });
+  std::string trouble;
+  const HRESULT hr = xeb::EditFileLocked(
+      file, xeb::kDefinitionsFileLimit,
+      [&](std::string& bytes) { return Rewrite(bytes, name, ""); }, trouble);
+  if (FAILED(hr) && why != nullptr) *why = trouble;
+  return hr;
 }

@@ -133,13 +133,10 @@ struct LocalDLNameRegistry::State {
       if (path.GetLengthInChar() == 0) return;
       std::vector<XEBDLNameDefinition> definitions;
       std::vector<XEBDLNameProblem> found;
-      const HRESULT hr = XEBReadDLNameDefinitions(path, definitions, found);
+      // A file that cannot be read leaves its reason as a problem at line 0.
+      XEBReadDLNameDefinitions(path, definitions, found);
       std::unique_lock<std::shared_mutex> lock(mutex);
       problems = std::move(found);
-      if (FAILED(hr)) {
-        problems.push_back({path.ConvertToChar(), 0,
-                            "cannot be read (system error " + std::to_string(hr & 0xFFFF) + ")"});
-      }
       for (const XEBDLNameDefinition& definition : definitions) {
         SetLocked(definition.name, definition.folder);
       }

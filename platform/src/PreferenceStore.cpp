@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "FileEdit.h"
 #include "RealServices.h"
 #include "StoreFile.h"
 #include "Utf.h"
@@ -306,26 +307,16 @@ sqlite3* OpenStore(const std::string& path, bool read_only, std::string& why) {
   return nullptr;
 }
 
-std::string Hex(const std::uint8_t* bytes, std::size_t count) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  for (std::size_t i = 0; i < count; ++i) {
-    text.push_back(kDigits[bytes[i] >> 4]);
-    text.push_back(kDigits[bytes[i] & 0xF]);
-  }
-  return text;
-}
-
 // Makes a new, empty store at path: built under a name of its own beside it
 // and moved there whole. True when a store stands at path afterwards (this
 // one, or one another process made meanwhile).
 bool CreateStore(const std::string& path, std::string& why) {
-  std::uint8_t random[16];
-  if (!Current<Identifiers>().RandomBytes(random)) {
+  std::string suffix;
+  if (!FreshNameSuffix(suffix)) {
     why = "no random name for the new store";
     return false;
   }
-  const std::string temp = path + ".new-" + Hex(random, 8);
+  const std::string temp = path + ".new-" + suffix;
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(
       temp.c_str(), &db,

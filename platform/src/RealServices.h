@@ -100,6 +100,13 @@ class RealBus final : public Bus {
   HRESULT Extend(BusBuffer& buffer, std::size_t count, char*& room) override;
 };
 
+// Per operating system (FileEdit.cpp).
+class RealFileEdit final : public FileEdit {
+ public:
+  HRESULT FlushFile(NativeFile file, const XEBUnicodeString& path) override;
+  HRESULT ReplaceFile(const XEBUnicodeString& fresh, const XEBUnicodeString& target) override;
+};
+
 // Portable (PreferenceStore.cpp): every repository in one SQLite store in the
 // settings folder, one object per name for the life of the process.
 class SqliteRepository;

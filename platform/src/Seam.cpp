@@ -18,7 +18,8 @@
   X(DLNameRegistry, LocalDLNameRegistry)  \
   X(PreferenceStore, RealPreferenceStore) \
   X(Components, RealComponents)           \
-  X(Bus, RealBus)
+  X(Bus, RealBus)                         \
+  X(FileEdit, RealFileEdit)
 
 namespace xeb {
 namespace {

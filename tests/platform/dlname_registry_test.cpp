@@ -148,6 +148,7 @@ TEST(DLNameRegistryTest, TheSubListHoldsCopiesOfTheNamesWithAPrefix) {
       {"", {"DATA", "DOCS", "DATA2", "data"}},
       {"d", {"data"}},
       {"DATA2X", {}},
+      {"AT", {}},  // inside DATA and DATA2, but a prefix only counts at the start
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.prefix != nullptr ? row.prefix : "(null)");
@@ -286,8 +287,11 @@ TEST(DLNameDefinitionsTest, GoodLinesDefineAndBadLinesAreReportedWithTheirNumber
       "G=\xFF\xFE" +
       a +
       "\n"  // 12: not UTF-8
+      "H=" +
+      a +
+      "\xED\xA0\x80\n"  // 13: an encoded surrogate is no UTF-8 either
       "\xC3\xA9t\xC3\xA9=" +
-      a;  // 13: été, no line end
+      a;  // 14: été, no line end
   std::vector<XEBDLNameDefinition> definitions;
   std::vector<XEBDLNameProblem> problems;
   XEBParseDLNameDefinitions(text, "team.txt", definitions, problems);
@@ -296,15 +300,15 @@ TEST(DLNameDefinitionsTest, GoodLinesDefineAndBadLinesAreReportedWithTheirNumber
     defined.push_back(Narrow(d.name) + "=" + Narrow(d.folder) + "@" + std::to_string(d.line));
   }
   EXPECT_EQ(defined, (std::vector<std::string>{"A=" + a + "@2", "B=" + b + "@5",
-                                               "\xC3\xA9t\xC3\xA9=" + a + "@13"}));
+                                               "\xC3\xA9t\xC3\xA9=" + a + "@14"}));
   std::vector<int> lines;
   for (const auto& p : problems) {
     lines.push_back(p.line);
     EXPECT_EQ(p.file, "team.txt");
     EXPECT_EQ(p.Text().rfind("team.txt:" + std::to_string(p.line) + ": ", 0), 0u) << p.Text();
   }
-  EXPECT_EQ(lines, (std::vector<int>{6, 7, 8, 9, 10, 11, 12}));
-  ASSERT_EQ(problems.size(), 7u);
+  EXPECT_EQ(lines, (std::vector<int>{6, 7, 8, 9, 10, 11, 12, 13}));
+  ASSERT_EQ(problems.size(), 8u);
   EXPECT_NE(problems[5].what.find("line 2"), std::string::npos) << problems[5].what;
 }
 
@@ -388,7 +392,16 @@ TEST(DLNameDefinitionsTest, EditsRewriteTheNamesLineAndKeepEverythingElse) {
     EXPECT_EQ(hr, row.expected);
     EXPECT_EQ(ReadAll(file), row.after);
   }
-  EXPECT_FALSE(std::filesystem::exists(file + ".new")) << "the new file was renamed over the old";
+  for (const auto& entry : std::filesystem::directory_iterator(scratch.path())) {
+    EXPECT_EQ(entry.path().filename().string().find(".new"), std::string::npos)
+        << "every new file was renamed over the old: " << entry.path();
+  }
+
+  // A second definition made by hand goes when the name is defined again:
+  // the first line takes the new folder, and it alone.
+  std::ofstream(file, std::ios::binary) << "A=" << a << "\nB=" << b << "\nA=" << b << "\n";
+  EXPECT_EQ(XEBAddDLNameDefinition(path, "A", XEBUnicodeString(c.c_str())), S_OK);
+  EXPECT_EQ(ReadAll(file), "A=" + c + "\nB=" + b + "\n");
 
   // A file whose one line has no line end, and one that is not there yet,
   // get the platform's line ends.

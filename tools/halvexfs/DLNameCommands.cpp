@@ -26,11 +26,26 @@ std::string DefinitionsFile(Tool& tool, const std::string& command, bool make_fo
   return Narrow(file);
 }
 
-// What was wrong with the definitions file when this process loaded it.
-void WarnOfBadLines() {
+// What was wrong with the definitions file when this process loaded it: a
+// bad line is a warning; a file that could not be read at all is a failure.
+void WarnOfBadLines(Tool& tool, const std::string& command) {
   for (const XEBDLNameProblem& problem : XEBGetDLNameLoadProblems()) {
-    std::cerr << "halvexfs: warning: " << problem.Text() << " (line skipped)\n";
+    if (problem.line == 0) {
+      tool.Fail(command, "cannot read " + Quote(problem.file) + ": it " + problem.what);
+    } else {
+      std::cerr << "halvexfs: warning: " << problem.Text() << " (line skipped)\n";
+    }
   }
+}
+
+// Tells a failure to action ("cannot read") the definitions file, with why,
+// the platform's words for what it found there; the code's words follow
+// where they add something.
+void FailOnFile(Tool& tool, const std::string& command, const std::string& action,
+                const std::string& file, HRESULT hr, const std::string& why) {
+  const std::string what = action + " " + Quote(file) + (why.empty() ? "" : ": it " + why);
+  if (hr == XEB_E_BAD_FILE_TYPE || hr == XEB_E_FILE_TOO_LARGE) return tool.Fail(command, what);
+  tool.Fail(command, what, hr);
 }
 
 // Why a name or folder is refused, for the message.
@@ -45,7 +60,7 @@ std::string Refusal(const std::string& name, const std::string& folder) {
 void AddList(CLI::App& group, Tool& tool) {
   CLI::App* list = group.add_subcommand("list", "Every DLName with its folder, in registry order");
   list->callback([&tool] {
-    WarnOfBadLines();
+    WarnOfBadLines(tool, "dlname list");
     unsigned int count = 0;
     XEBUnicodeString** names = nullptr;
     const HRESULT hr = XEBGetDLNameList(nullptr, nullptr, &count, &names);
@@ -75,9 +90,13 @@ void AddAdd(CLI::App& group, Tool& tool) {
     const std::string &name = o->name, &folder = o->folder;
     const std::string file = DefinitionsFile(tool, "dlname add", true);
     if (file.empty()) return;
-    const HRESULT hr = XEBAddDLNameDefinition(Text(file), Text(name), Text(folder));
-    if (hr == E_INVALIDARG) return tool.Refuse("dlname add", Refusal(name, folder));
-    if (FAILED(hr)) return tool.Fail("dlname add", "cannot write " + Quote(file), hr);
+    std::string why;
+    const HRESULT hr = XEBAddDLNameDefinition(Text(file), Text(name), Text(folder), &why);
+    if (hr == E_INVALIDARG && why.empty()) return tool.Refuse("dlname add", Refusal(name, folder));
+    if (hr == E_INVALIDARG) {
+      return tool.Refuse("dlname add", "refused " + Quote(name + "=" + folder) + ": " + why);
+    }
+    if (FAILED(hr)) return FailOnFile(tool, "dlname add", "cannot write", file, hr, why);
     std::cout << file << ": " << name << "=" << folder << (hr == S_FALSE ? " (unchanged)" : "")
               << "\n";
   });
@@ -95,8 +114,9 @@ void AddRemove(CLI::App& group, Tool& tool) {
     const std::string& name = o->name;
     const std::string file = DefinitionsFile(tool, "dlname remove", false);
     if (file.empty()) return;
-    const HRESULT hr = XEBRemoveDLNameDefinition(Text(file), Text(name));
-    if (FAILED(hr)) return tool.Fail("dlname remove", "cannot rewrite " + Quote(file), hr);
+    std::string why;
+    const HRESULT hr = XEBRemoveDLNameDefinition(Text(file), Text(name), &why);
+    if (FAILED(hr)) return FailOnFile(tool, "dlname remove", "cannot rewrite", file, hr, why);
     if (hr == S_FALSE) {
       return tool.Refuse("dlname remove", "no definition of " + Quote(name) + " in " + Quote(file));
     }
@@ -114,7 +134,7 @@ void AddResolve(CLI::App& group, Tool& tool) {
       group.add_subcommand("resolve", "The real path of each DLName path (NAME/rest...)");
   resolve->add_option("PATH", o->paths, "DLName paths such as DATA/plans/plan.txt")->required();
   resolve->callback([&tool, o] {
-    WarnOfBadLines();
+    WarnOfBadLines(tool, "dlname resolve");
     Table table({"dlname path", "real path"});
     for (const std::string& p : o->paths) {
       XEBUnicodeString path = Text(p), real;
@@ -143,7 +163,7 @@ void AddFind(CLI::App& group, Tool& tool) {
   find->add_option("FOLDER", o->folder, "the real folder")->required();
   find->callback([&tool, o] {
     const std::string& folder = o->folder;
-    WarnOfBadLines();
+    WarnOfBadLines(tool, "dlname find");
     XEBUnicodeString path = Text(folder), dlname;
     const HRESULT hr = HalvexMorlaDLNameServices::GetExistingDLNameforFilePath(path, dlname);
     if (dlname.GetLengthInChar() != 0) {
@@ -198,7 +218,10 @@ void AddCheck(CLI::App& group, Tool& tool) {
     std::vector<XEBDLNameDefinition> definitions;
     std::vector<XEBDLNameProblem> problems;
     const HRESULT hr = XEBReadDLNameDefinitions(Text(file), definitions, problems);
-    if (FAILED(hr)) return tool.Fail("dlname check", "cannot read " + Quote(file), hr);
+    if (FAILED(hr)) {
+      return FailOnFile(tool, "dlname check", "cannot read", file, hr,
+                        problems.empty() ? "" : problems[0].what);
+    }
     for (const XEBDLNameProblem& problem : problems) std::cout << problem.Text() << "\n";
     std::cout << file << ": " << definitions.size() << " definitions, " << problems.size()
               << " bad lines\n";

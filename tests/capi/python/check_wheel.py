@@ -8,7 +8,6 @@ Usage: check_wheel.py WHEEL VERSION WORK_DIR"""
 from __future__ import annotations
 
 import json
-import os
 import pathlib
 import re
 import shutil
