@@ -1,6 +1,6 @@
 # What a Windows program that ships our DLLs needs of them: a version
-# resource in each binary, halvexfs.exe's manifest, debug information in
-# separate files (the installed binaries carry only a link to them), and the
+# resource in each binary, halvexfs.exe's manifest, debug information in a
+# PDB file beside each, and the
 # message catalogues in bin/msgcatalog, beside the DLLs, where the platform
 # looks first after the override variable.
 if(NOT WIN32)
@@ -33,35 +33,35 @@ function(hfs_windows_resources target description)
   target_sources(${target} PRIVATE ${dir}/${target}.rc)
 endfunction()
 
-# The installed (shipped) binaries carry no debug information: it moves to
-# NAME.debug beside each, and the binary keeps a link to that file
-# (.gnu_debuglink, with its checksum) that gdb follows; the symbol table
-# goes with the debug information. The build tree keeps
-# its binaries whole. Run once every install rule of the top directory has
-# been declared, so the binaries are in place when it runs.
-find_program(HFS_OBJCOPY NAMES ${HFS_MINGW_TRIPLE}-objcopy objcopy REQUIRED)
-find_program(HFS_OBJDUMP NAMES ${HFS_MINGW_TRIPLE}-objdump objdump REQUIRED)
-set(HFS_SPLIT_DEBUG_TARGETS XEBPlatform HalvexFileServices)
+# Debug information: CodeView, which lld writes into NAME.pdb beside each
+# shipped binary, installed beside it. The binary records only the PDB's
+# file name, as Windows' own release binaries do, so a debugger looks beside
+# the binary and on its symbol path rather than in our build tree.
+set(HFS_PDB_TARGETS XEBPlatform HalvexFileServices)
 if(TARGET halvexfs)
-  list(APPEND HFS_SPLIT_DEBUG_TARGETS halvexfs)
+  list(APPEND HFS_PDB_TARGETS halvexfs)
 endif()
-function(hfs_install_split_debug_info)
-  foreach(target IN LISTS HFS_SPLIT_DEBUG_TARGETS)
+foreach(target IN LISTS HFS_PDB_TARGETS)
+  set(pdb $<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_BASE_NAME:${target}>.pdb)
+  target_link_options(${target} PRIVATE "LINKER:--pdb=${pdb}" "LINKER:--Xlink=-pdbaltpath:%_PDB%")
+  install(FILES ${pdb} DESTINATION ${CMAKE_INSTALL_BINDIR})
+endforeach()
+
+# The installed binaries lose the DWARF that GCC's static runtime libraries
+# bring along (lld keeps it in the binary beside the PDB); the PDB still
+# matches them, since it is found by the identifier in their debug
+# directory. Run once every install rule of the top directory has been
+# declared, so the binaries are in place when it runs.
+find_program(HFS_LLVM_OBJCOPY NAMES llvm-objcopy llvm-objcopy-14 REQUIRED)
+function(hfs_install_strip_dwarf)
+  foreach(target IN LISTS HFS_PDB_TARGETS)
     install(CODE "
-      set(binary \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${target}>\")
-      # A binary that an earlier install left in place is split already.
-      execute_process(COMMAND \"${HFS_OBJDUMP}\" -h \"\${binary}\" OUTPUT_VARIABLE sections
-                      COMMAND_ERROR_IS_FATAL ANY)
-      if(sections MATCHES \"[.]debug_info\")
-        execute_process(COMMAND \"${HFS_OBJCOPY}\" --only-keep-debug \"\${binary}\" \"\${binary}.debug\"
-                        COMMAND_ERROR_IS_FATAL ANY)
-        execute_process(COMMAND \"${HFS_OBJCOPY}\" --strip-debug --strip-unneeded \"--add-gnu-debuglink=\${binary}.debug\" \"\${binary}\"
-                        COMMAND_ERROR_IS_FATAL ANY)
-        message(STATUS \"Split debug information: \${binary}.debug\")
-      endif()")
+      execute_process(COMMAND \"${HFS_LLVM_OBJCOPY}\" --strip-debug
+                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${target}>\"
+                      COMMAND_ERROR_IS_FATAL ANY)")
   endforeach()
 endfunction()
-cmake_language(DEFER CALL hfs_install_split_debug_info)
+cmake_language(DEFER CALL hfs_install_strip_dwarf)
 
 hfs_windows_resources(XEBPlatform "Halvex platform layer")
 hfs_windows_resources(HalvexFileServices "Halvex File Services")

@@ -10,12 +10,14 @@ packages=(cmake ninja-build g++ libcli11-dev googletest)
 packages+=(nlohmann-json3-dev)  # the JSON output of halvexfs
 packages+=(libgtest-dev)  # GoogleTest's package for native builds (the cross build compiles googletest's sources)
 if [[ $want == test ]]; then
-  packages+=(libbenchmark-dev clang libclang-rt-14-dev pkg-config)
-  # The Windows build and the Wine that runs its tests.
+  packages+=(libbenchmark-dev clang libclang-rt-14-dev pkg-config)  # clang also compiles the Windows build
+  # mingw-w64 with GCC's C++ library (POSIX threads) and windres for the Windows build, and the
+  # Wine that runs its tests
   packages+=(g++-mingw-w64-x86-64-posix wine64)
-  packages+=(llvm)  # llvm-dlltool: the MSVC import library and the MSVC-ABI client's kernel32 one
-  packages+=(lld)  # lld-link: links the MSVC-ABI client
-  packages+=(gdb)  # checks that a debugger finds the split debug information of the DLLs
+  # llvm-dlltool: the MSVC import library and the MSVC-ABI client's kernel32 one; llvm-pdbutil
+  # and llvm-symbolizer check the PDB files; llvm-objcopy strips the installed binaries
+  packages+=(llvm)
+  packages+=(lld)  # links the Windows build with its PDB files, and (lld-link) the MSVC-ABI client
   packages+=(python3-pytest)  # the Python module's tests
   packages+=(python3-mypy)  # mypy --strict over the Python module and its tests
   # The Python module's wheel, built offline, and the fresh virtual environment

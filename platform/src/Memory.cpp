@@ -7,15 +7,21 @@
 
 namespace {
 
-thread_local XEBStringReuse* t_reuse = nullptr;
+// The innermost reuse scope of this thread. A function's own thread_local:
+// clang's CodeView for the Windows build names a namespace-scope one by a
+// symbol that emulated TLS never defines, and the link fails.
+XEBStringReuse*& Reuse() {
+  static thread_local XEBStringReuse* innermost = nullptr;
+  return innermost;
+}
 
 }  // namespace
 
 namespace xeb {
 
 XEBUnicodeString* RealMemory::NewString(XEBUnicodeString value) {
-  if (t_reuse != nullptr) {
-    if (XEBUnicodeString* kept = t_reuse->Take()) {
+  if (XEBStringReuse* reuse = Reuse(); reuse != nullptr) {
+    if (XEBUnicodeString* kept = reuse->Take()) {
       // An empty value (a string about to be built in place) keeps the kept
       // string's block; any other takes its place.
       if (value.GetLengthInChar() == 0) {
@@ -30,7 +36,7 @@ XEBUnicodeString* RealMemory::NewString(XEBUnicodeString value) {
 }
 
 void RealMemory::DeleteString(XEBUnicodeString* string) {
-  if (t_reuse != nullptr && t_reuse->Keep(string)) return;
+  if (XEBStringReuse* reuse = Reuse(); reuse != nullptr && reuse->Keep(string)) return;
   delete string;
 }
 
@@ -58,10 +64,10 @@ void XEBDeleteStringArray(XEBUnicodeString** array) {
   if (array != nullptr) xeb::Current<xeb::Memory>().DeleteStringArray(array);
 }
 
-XEBStringReuse::XEBStringReuse() : outer_(t_reuse) { t_reuse = this; }
+XEBStringReuse::XEBStringReuse() : outer_(Reuse()) { Reuse() = this; }
 
 XEBStringReuse::~XEBStringReuse() {
-  t_reuse = outer_;
+  Reuse() = outer_;
   for (int i = 0; i < count_; ++i) delete kept_[i];
 }
 

@@ -21,8 +21,8 @@ TEST(CheckSpecialCharTest, Accepted) {
       "part.1",
       " ",
       "#$%&'()+-=[]^_`{}~",
-      "Stra\xC3\x9F"
-      "e",
+      ("Stra\xC3\x9F"
+       "e"),
       "\xC5\x9C",      // U+015C: its low byte is that of the backslash
       "\xEF\xBC\xBC",  // U+FF3C, the fullwidth backslash
       "\xEF\xBC\x9A",  // U+FF1A, the fullwidth colon

@@ -178,7 +178,7 @@ TEST_F(PreferenceStoreTest, OneObjectPerNameSharedByThreads) {
     threads.emplace_back([&, t] {
       XEBSysPreferenceRepository* repository =
           XEBSysPreferenceRepository::GetPreferenceRepository(name.c_str());
-      seen[t] = repository;
+      seen[static_cast<std::size_t>(t)] = repository;
       if (repository == nullptr) return;
       for (int i = 0; i < 20; ++i) {
         const int value = t * 100 + i;

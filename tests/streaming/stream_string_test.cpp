@@ -188,12 +188,13 @@ TEST(StreamStringThreadsTest, ConcurrentCallsEachStreamTheirOwnValues) {
         XEBRawCollint values{t, i};
         int size = 0;
         char* buffer = nullptr;
-        if (HalvexFileServices::StreamString(text, values, size, buffer) != S_OK) ++wrong[t];
+        if (HalvexFileServices::StreamString(text, values, size, buffer) != S_OK)
+          ++wrong[static_cast<std::size_t>(t)];
         const hfs_test::Decoded decoded = hfs_test::Decode(buffer, size);
         XEBBBReleaseBuffer(buffer);
         const Values expected{"2", "7", "'thread" + std::to_string(t) + "'", std::to_string(t),
                               std::to_string(i)};
-        if (decoded.values != expected) ++wrong[t];
+        if (decoded.values != expected) ++wrong[static_cast<std::size_t>(t)];
       }
     });
   }

@@ -29,6 +29,14 @@ run(0 "DATA/plans/plan\\.txt +${folder_regex}${sep_regex}plans${sep_regex}plan\\
     dlname resolve DATA/plans/plan.txt)
 run(0 "^DATA\r?\n$" dlname find ${FOLDER})
 run(1 "^halvexfs: dlname find: no DLName has the folder '" dlname find ${FOLDER}${SEP})  # exactly
+if(SEP STREQUAL "\\")
+  # Windows takes both for one folder: the lookup does not, and says so.
+  string(TOLOWER "${FOLDER}" lower)
+  string(REPLACE "\\" "/" slashed "${lower}")
+  run(1 "no DLName has the folder '${slashed}/'; DATA has '${folder_regex}', which differs from it only in case or separators\r?\n$"
+      dlname find ${slashed}/)
+  run(1 "no DLName has the folder '${slashed}/other'\r?\n$" dlname find ${slashed}/other)
+endif()
 run(0 "^dlname +folder\r?\nDATA +${folder_regex}\r?\n$" dlname list)
 run(1 "^halvexfs: dlname add: refused the name 'TWO WORDS'" dlname add "TWO WORDS" ${FOLDER})
 run(0 ": 1 definitions, 0 bad lines" dlname check)

@@ -152,6 +152,42 @@ void AddResolve(CLI::App& group, Tool& tool) {
   });
 }
 
+// A folder as Windows compares it: without regard to case, both separators
+// alike, runs of them as one, none at the end.
+std::u16string FoldedFolder(XEBUnicodeString folder) {
+  folder.ToLower();
+  std::u16string folded;
+  for (const char16_t c : folder.Utf16()) {
+    const bool separator = XEBIsNativeSeparator(c);
+    if (separator && !folded.empty() && folded.back() == u'\\') continue;
+    folded.push_back(separator ? u'\\' : c);
+  }
+  if (folded.size() > 1 && folded.back() == u'\\') folded.pop_back();
+  return folded;
+}
+
+// On Windows, where a folder has many spellings, the first DLName whose
+// folder differs from folder only in case or separators, told as a hint
+// after the refusal; the lookup itself stays exact. Empty when none does.
+std::string SpellingHint(const std::string& folder) {
+  if (XEBNativeSeparator() != u'\\') return {};
+  const std::u16string wanted = FoldedFolder(Text(folder));
+  unsigned int count = 0;
+  XEBUnicodeString** names = nullptr;
+  if (FAILED(XEBGetDLNameList(nullptr, nullptr, &count, &names))) return {};
+  std::string hint;
+  for (unsigned int i = 0; i < count && hint.empty(); ++i) {
+    XEBUnicodeString* registered = nullptr;
+    XEBGetDLName(names[i], &registered);  // the registry's own string
+    if (registered != nullptr && FoldedFolder(*registered) == wanted) {
+      hint = "; " + Narrow(*names[i]) + " has " + Quote(Narrow(*registered)) +
+             ", which differs from it only in case or separators";
+    }
+  }
+  XEBDeleteStringArray(names);
+  return hint;
+}
+
 struct FindOptions {
   std::string folder;
 };
@@ -171,7 +207,8 @@ void AddFind(CLI::App& group, Tool& tool) {
     } else if (hr == E_INVALIDARG) {
       tool.Fail("dlname find", "the folder is empty");
     } else {
-      tool.Refuse("dlname find", "no DLName has the folder " + Quote(folder));
+      tool.Refuse("dlname find",
+                  "no DLName has the folder " + Quote(folder) + SpellingHint(folder));
     }
   });
 }

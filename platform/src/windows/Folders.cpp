@@ -6,7 +6,8 @@
 // the link it is (RemoveDirectoryW or DeleteFileW on the link itself), its
 // target kept. Each folder on the way stays open, without FILE_SHARE_DELETE,
 // until its content is gone, so nobody can rename it away and put a link in
-// its place while the removal runs. Read-only entries have that attribute
+// its place while the removal runs; the folders on the way wait in a list on
+// the heap, never on the call stack. Read-only entries have that attribute
 // cleared first: Windows refuses to delete them otherwise.
 #include <windows.h>
 
@@ -64,73 +65,126 @@ HRESULT ClearReadOnly(const std::wstring& path, DWORD attributes) {
 
 bool IsGone(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
-HRESULT RemoveTree(const std::wstring& path);
-
-// Removes the entry at path as find data describes it.
-HRESULT RemoveEntry(const std::wstring& path, DWORD attributes) {
-  HRESULT hr = ClearReadOnly(path, attributes);
+// Removes the entry at path as itself, never entering it: a file, or a link
+// (a folder link, junction or directory symbolic link, with
+// RemoveDirectoryW; anything else with DeleteFileW), its target kept.
+HRESULT RemoveAsItself(const std::wstring& path, DWORD attributes) {
+  const HRESULT hr = ClearReadOnly(path, attributes);
   if (FAILED(hr)) return hr;
-  const bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || !folder) {
-    // A link goes as itself: a folder link (junction or directory symbolic
-    // link) with RemoveDirectoryW, anything else with DeleteFileW.
-    const win::WidePath wide(path);
-    const BOOL removed = folder ? RemoveDirectoryW(wide.c_str()) : DeleteFileW(wide.c_str());
-    if (removed || IsGone(GetLastError())) return S_OK;
-    return win::LastError();
+  const win::WidePath wide(path);
+  const BOOL removed = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? RemoveDirectoryW(wide.c_str())
+                                                                    : DeleteFileW(wide.c_str());
+  if (removed || IsGone(GetLastError())) return S_OK;
+  return win::LastError();
+}
+
+bool IsRealFolder(DWORD attributes) {
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+         (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+}
+
+// A sub-folder listed but not yet entered.
+struct Listed {
+  std::wstring name;
+  DWORD attributes;
+};
+
+// One folder of the removal: held open until its content is gone, its
+// sub-folders waiting on the heap, and the length of its path in the one
+// path buffer of the walk.
+struct Level {
+  ScopedHandle held;
+  DWORD attributes = 0;
+  std::size_t end = 0;
+  std::vector<Listed> folders;
+  HRESULT first = S_OK;  // the first failure inside it
+};
+
+// Opens the folder at path (a link or a file there is refused) and removes
+// from it at once what is not a folder to enter; the sub-folders are listed
+// into level. An entry that cannot go is left, and the rest still goes.
+HRESULT EnterFolder(const std::wstring& path, DWORD attributes, Level& level) {
+  HRESULT hr = OpenFolder(path, level.held);
+  if (FAILED(hr)) return hr;
+  level.attributes = attributes;
+  level.end = path.size();
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW(win::WidePath(path + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    return GetLastError() == ERROR_FILE_NOT_FOUND ? S_OK : win::LastError();
   }
-  hr = RemoveTree(path);
-  if (hr == win::ResultFromWin32(ERROR_FILE_NOT_FOUND)) return S_OK;
-  if (hr == XEB_E_ACCESS_DENIED || hr == XEB_E_DIRECTORY) {
-    // A link or a file put in the folder's place since it was listed: it
-    // goes as itself, never entered.
-    const DWORD now = GetFileAttributesW(win::WidePath(path).c_str());
-    if (now != INVALID_FILE_ATTRIBUTES &&
-        ((now & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || (now & FILE_ATTRIBUTE_DIRECTORY) == 0)) {
-      return RemoveEntry(path, now);
+  do {
+    if (IsDotOrDotDot(found.cFileName)) continue;
+    if (IsRealFolder(found.dwFileAttributes)) {
+      level.folders.push_back({found.cFileName, found.dwFileAttributes});
+      continue;
     }
+    hr = RemoveAsItself(path + L"\\" + found.cFileName, found.dwFileAttributes);
+    if (FAILED(hr) && SUCCEEDED(level.first)) level.first = hr;
+  } while (FindNextFileW(search, &found));
+  if (GetLastError() != ERROR_NO_MORE_FILES && SUCCEEDED(level.first)) {
+    level.first = win::LastError();
+  }
+  FindClose(search);
+  return S_OK;
+}
+
+// What entering the listed sub-folder at path answered, made final: gone
+// since it was listed is done; a link or a file put in its place goes as
+// itself, never entered.
+HRESULT AfterRefusedEntry(const std::wstring& path, HRESULT hr) {
+  if (hr == win::ResultFromWin32(ERROR_FILE_NOT_FOUND) ||
+      hr == win::ResultFromWin32(ERROR_PATH_NOT_FOUND)) {
+    return S_OK;
+  }
+  if (hr == XEB_E_ACCESS_DENIED || hr == XEB_E_DIRECTORY) {
+    const DWORD now = GetFileAttributesW(win::WidePath(path).c_str());
+    if (now != INVALID_FILE_ATTRIBUTES && !IsRealFolder(now)) return RemoveAsItself(path, now);
   }
   return hr;
 }
 
-// Removes everything in the folder at path, which the caller holds open.
-HRESULT RemoveContents(const std::wstring& path) {
-  WIN32_FIND_DATAW found{};
-  const std::wstring pattern = path + L"\\*";
-  HANDLE search = FindFirstFileW(win::WidePath(pattern).c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) {
-    return GetLastError() == ERROR_FILE_NOT_FOUND ? S_OK : win::LastError();
-  }
-  // An entry that cannot go is left, and the rest still goes; the first
-  // failure is the answer.
-  HRESULT first = S_OK;
-  do {
-    if (IsDotOrDotDot(found.cFileName)) continue;
-    const HRESULT hr = RemoveEntry(path + L"\\" + found.cFileName, found.dwFileAttributes);
-    if (FAILED(hr) && SUCCEEDED(first)) first = hr;
-  } while (FindNextFileW(search, &found));
-  if (GetLastError() != ERROR_NO_MORE_FILES && SUCCEEDED(first)) first = win::LastError();
-  FindClose(search);
-  return first;
-}
-
-// Removes the folder at path with its content; a link there is refused.
-HRESULT RemoveTree(const std::wstring& path) {
+// Removes the folder at path with its content; a link or a file there is
+// refused. The walk goes down into one sub-folder at a time and back up when
+// it is empty, keeping the folders on the way in a list on the heap: the
+// depth of the tree (some 16,000 levels fit in a \\?\ path of 32,767 units)
+// never reaches the call stack.
+HRESULT RemoveTree(std::wstring path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!GetFileAttributesExW(win::WidePath(path).c_str(), GetFileExInfoStandard, &data)) {
     return win::LastError();
   }
-  {
-    ScopedHandle held;
-    HRESULT hr = OpenFolder(path, held);
-    if (FAILED(hr)) return hr;
-    hr = RemoveContents(path);
-    if (FAILED(hr)) return hr;
-  }
-  HRESULT hr = ClearReadOnly(path, data.dwFileAttributes);
+  std::vector<Level> levels(1);
+  HRESULT hr = EnterFolder(path, data.dwFileAttributes, levels.back());
   if (FAILED(hr)) return hr;
-  if (!RemoveDirectoryW(win::WidePath(path).c_str())) return win::LastError();
-  return S_OK;
+  for (;;) {
+    Level& level = levels.back();
+    if (!level.folders.empty()) {
+      const Listed next = std::move(level.folders.back());
+      level.folders.pop_back();
+      path.resize(level.end);
+      path += L'\\';
+      path += next.name;
+      Level inner;
+      hr = EnterFolder(path, next.attributes, inner);
+      if (SUCCEEDED(hr)) {
+        levels.push_back(std::move(inner));
+        continue;
+      }
+      hr = AfterRefusedEntry(path, hr);
+      if (FAILED(hr) && SUCCEEDED(level.first)) level.first = hr;
+      continue;
+    }
+    // Its content is gone (or has failed): let it go and remove it.
+    path.resize(level.end);
+    const DWORD attributes = level.attributes;
+    hr = level.first;
+    levels.pop_back();
+    if (SUCCEEDED(hr)) hr = ClearReadOnly(path, attributes);
+    if (SUCCEEDED(hr) && !RemoveDirectoryW(win::WidePath(path).c_str())) hr = win::LastError();
+    if (levels.empty()) return hr;
+    if (FAILED(hr) && SUCCEEDED(levels.back().first)) levels.back().first = hr;
+  }
 }
 
 // The file identity of what handle holds.
