@@ -67,6 +67,10 @@ bool SplitComponents(std::basic_string_view<Char> relative,
   }
 }
 
+// The length in UTF-16 units of the root path begins with (XEBPathRootLength
+// of XEBFileSystem.h).
+std::size_t RootLength(std::u16string_view path);
+
 // Per operating system: the form in which two paths are compared for
 // containment (on Windows the full path, without a \\?\ prefix; on Linux
 // the text itself, its leading slashes made one), false when path has none;

@@ -36,7 +36,10 @@ bool IsFolder(const XEBUnicodeString& path) {
 // Makes path and its missing parents, from the outermost missing one inwards.
 HRESULT MakeChain(const XEBUnicodeString& path) {
   const std::u16string_view units = path.Utf16();
+  // Nothing is made inside a root: C:\, \\?\C:\ or \\srv\share\ and the like.
+  const std::size_t root = XEBPathRootLength(path);
   for (std::size_t end = 1; end <= units.size(); ++end) {
+    if (end < root) continue;
     if (end != units.size() && !xeb::IsNativeSeparator(units[end])) continue;
     if (units[end - 1] == u':' || xeb::IsNativeSeparator(units[end - 1])) continue;  // "C:", "//"
     const XEBUnicodeString prefix = XEBUnicodeString::FromUtf16(units.substr(0, end));

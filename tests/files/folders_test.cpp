@@ -174,4 +174,29 @@ TEST_F(TestFoldersTest, ConcurrentCallersOnTheSameChainAllSucceed) {
   }
 }
 
+#if defined(_WIN32)
+// In the long form the root keeps its separator: "\\?\C:" without it is the
+// volume's device, not its root folder.
+TEST_F(TestFoldersTest, LongFormPathsKeepTheirRoot) {
+  const std::string drive = root_.substr(0, 3);  // "C:\"
+  ASSERT_EQ(drive.substr(1), ":\\");
+  XEBUnicodeString plain(drive.c_str()), long_form(("\\\\?\\" + drive).c_str());
+  unsigned char plain_available = 0, long_available = 0;
+  EXPECT_EQ(HalvexFileServices::IsPathAvailable(long_form, long_available),
+            HalvexFileServices::IsPathAvailable(plain, plain_available));
+  EXPECT_EQ(long_available, 1);
+  EXPECT_EQ(plain_available, 1);
+  struct stat record {};
+  EXPECT_EQ(XEBGetFileInfo(long_form, &record), 0);
+  EXPECT_EQ(record.st_mode & S_IFMT, S_IFDIR);
+
+  XEBUnicodeString chain(("\\\\?\\" + root_ + "\\lp3\\a\\b").c_str());
+  EXPECT_EQ(HalvexFileServices::TestFolders(chain), S_OK);
+  EXPECT_TRUE(Exists(root_ + "\\lp3\\a\\b"));
+  XEBUnicodeString trailing(("\\\\?\\" + root_ + "\\lp3\\c\\").c_str());
+  EXPECT_EQ(HalvexFileServices::TestFolders(trailing), S_OK);
+  EXPECT_TRUE(Exists(root_ + "\\lp3\\c"));
+}
+#endif
+
 }  // namespace

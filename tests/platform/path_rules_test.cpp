@@ -39,7 +39,16 @@ TEST(PathRulesTest, SeparatorsAndRoots) {
     {"//a", 3},
     {"\\\\srv\\share\\a", 12},
     {"//srv/share", 11},
+    {"\\\\srv\\share\\", 12},
+    // The long and device forms: a drive, a share or a device behind them.
     {"\\\\?\\C:\\a", 7},
+    {"\\\\?\\C:\\", 7},
+    {"\\\\?\\C:", 6},
+    {"\\\\.\\C:\\a", 7},
+    {"\\\\?\\UNC\\srv\\share\\a", 18},
+    {"\\\\?\\unc\\srv\\share", 17},
+    {"\\\\?\\Volume{x}\\a", 14},
+    {"\\\\.\\PhysicalDrive0", 18},
 #else
     {"//a", 2},
     {"C:\\a", 0},

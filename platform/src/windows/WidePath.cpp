@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "PathRules.h"
 #include "Utf.h"
 
 namespace xeb::win {
@@ -21,9 +22,13 @@ bool IsLongOrDeviceForm(std::wstring_view path) {
           (path[1] == L'?' && path[2] == L'?'));
 }
 
+// The separators of a root (\, C:\, \\?\C:\, \\srv\share\) stay: \\?\C: names
+// the volume's device, not its root folder.
 std::wstring_view WithoutTrailing(std::wstring_view path) {
+  const std::size_t root =
+      RootLength(std::u16string_view(reinterpret_cast<const char16_t*>(path.data()), path.size()));
   std::size_t n = path.size();
-  while (n > 1 && IsSlash(path[n - 1]) && !(n == 3 && path[1] == L':')) --n;
+  while (n > root && n > 1 && IsSlash(path[n - 1])) --n;
   return path.substr(0, n);
 }
 
