@@ -29,3 +29,12 @@ elseif(CPACK_HFS_PACKAGE_LAYOUT STREQUAL "sdk")
     endforeach()
   endforeach()
 endif()
+
+# The manual's rule is optional (the docs target is not part of the build):
+# say so when a package goes out without it.
+file(GLOB_RECURSE manual "${CPACK_TEMPORARY_DIRECTORY}/index.html")
+list(FILTER manual INCLUDE REGEX "/doc/halvex/html/index[.]html$")
+if(NOT manual)
+  message(WARNING "The reference manual is not in the package: build the docs target first "
+                  "(cmake --build BUILD --target docs package).")
+endif()
