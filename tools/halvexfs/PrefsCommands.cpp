@@ -23,7 +23,8 @@ const std::map<std::string, ExchangeModeType> kModes = {
 bool StoreOpens(Tool& tool, const std::string& command) {
   std::string why;
   if (XEBOpenPreferenceRepository("PLMWgp", why) != nullptr) return true;
-  tool.Fail(command, "cannot open the preference store: " + why);
+  const std::string problem = SettingsFolderProblem();
+  tool.Fail(command, "cannot open the preference store: " + (problem.empty() ? why : problem));
   return false;
 }
 
@@ -66,7 +67,14 @@ void AddShow(CLI::App& prefs, Tool& tool) {
     if (!StoreOpens(tool, "prefs show")) return;
     const Read read = ReadList(kModes.at(mode));
     if (FAILED(read.result)) {
-      tool.Refuse("prefs show", "no " + mode + " list is saved");
+      // A list refused for damage (a count its entries cannot back) is told
+      // as the damage, not as a list never saved.
+      std::string finding;
+      if (XEBCheckPreferenceStore(finding) == E_FAIL) {
+        tool.Fail("prefs show", "the preference store is not sound: " + finding);
+      } else {
+        tool.Refuse("prefs show", "no " + mode + " list is saved");
+      }
       return;
     }
     Table table({"kind", "folder"});
@@ -115,6 +123,8 @@ void AddWhere(CLI::App& prefs, Tool& tool) {
   where->callback([&tool] {
     XEBUnicodeString path;
     const HRESULT hr = XEBGetPreferenceStorePath(path);
+    const std::string problem = SettingsFolderProblem();
+    if (SUCCEEDED(hr) && !problem.empty()) return tool.Fail("prefs where", problem);
     tool.Report("prefs where", hr, "no settings folder is named (set XEBSettingsDir)");
     if (SUCCEEDED(hr)) std::cout << Narrow(path) << "\n";
   });
