@@ -136,7 +136,8 @@ def plot(medians, path):
                 (entries, run["seconds"] / entries * 1e9))
     sites = sorted({key[1] for key in series})
     names = sorted({key[2] for key in series})
-    colours = {name: f"C{i % 10}" for i, name in enumerate(names)}
+    palette = plt.get_cmap("tab20").colors  # one colour each, for up to 20 contenders
+    colours = {name: palette[i % len(palette)] for i, name in enumerate(names)}
     fig, axes = plt.subplots(2, len(sites), figsize=(6.5 * len(sites), 9), squeeze=False)
     for row, fresh in enumerate((False, True)):
         for col, site in enumerate(sites):
