@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
   std::cout << "\nmedian real time, as ratios\n";
   for (const char* count : {"10", "100", "1000"}) {
     reporter.PrintRatio(std::string("BM_GetExistingDLNameforFilePath/") + count,
-                        std::string("BM_RawStatOfEachFolder/") + count, 1.3);
+                        std::string("BM_RawStatOfEachFolder/") + count, 1.25);
   }
   for (const char* count : {"10", "100", "1000"}) {
     reporter.PrintRatio(std::string("BM_RawStatxOfEachFolder/") + count,

@@ -5,7 +5,8 @@
 //   readdir-u16string   readdir into std::vector<std::u16string>
 //   directory_iterator  std::filesystem::directory_iterator into u16string names
 //                       (filtered with a version-aware path::extension())
-//   GetFileNames        the service
+//   GetFileNames        the service, into a new list each time
+//   GetFileNames-same-list  the service, into the list it filled before
 // Each contender is first run once and checked to return exactly the names the
 // folder holds (or those the filter keeps), with its heap allocations per
 // listed name counted (allocs_per_name); only then is it timed.
@@ -242,7 +243,7 @@ Names NamesOf(const std::string& contender, const std::string& folder, bool prt_
     for (const std::u16string& n : ReadWithReaddir(folder)) names.push_back(Narrow(n));
   } else if (contender == "directory_iterator") {
     for (const std::u16string& n : ReadWithIterator(folder, prt_only)) names.push_back(Narrow(n));
-  } else if (contender == "GetFileNames") {
+  } else if (contender == "GetFileNames" || contender == "GetFileNames-same-list") {
     XEBListValXEBUnicodeString listed;
     ListWithService(folder, prt_only, listed);
     for (const XEBUnicodeString& n : listed) names.emplace_back(n.ConvertToChar());
@@ -264,6 +265,14 @@ long ListOnce(const std::string& contender, const std::string& folder, bool prt_
     const auto names = ReadWithIterator(folder, prt_only);
     benchmark::DoNotOptimize(names.data());
     return static_cast<long>(names.size());
+  }
+  if (contender == "GetFileNames-same-list") {
+    // A caller that lists the folder again into the list it keeps (a view
+    // refreshed): the service empties it and fills the storage it had.
+    static std::map<std::string, XEBListValXEBUnicodeString> kept;
+    XEBListValXEBUnicodeString& names = kept[folder + (prt_only ? "|prt" : "")];
+    ListWithService(folder, prt_only, names);
+    return names.Size();
   }
   XEBListValXEBUnicodeString names;
   ListWithService(folder, prt_only, names);
@@ -611,7 +620,7 @@ void BM_IsFileAlreadyExistFreshPaths(benchmark::State& state) {
 
 void Register() {
   const char* const kInProcess[] = {"getdents64", "readdir-u16string", "directory_iterator",
-                                    "GetFileNames"};
+                                    "GetFileNames", "GetFileNames-same-list"};
   const char* const kFiltered[] = {"directory_iterator", "GetFileNames"};
   const char* const kProcesses[] = {"getdents64", "readdir-u16string", "GetFileNames",
                                     "os.listdir", "os.scandir",        "halvexfs-ls",

@@ -15,6 +15,11 @@ import sys
 from collections import defaultdict
 
 
+# The seconds of each repetition, by benchmark and repetition index, when the
+# run kept them (no --benchmark_report_aggregates_only).
+ROUNDS = defaultdict(dict)
+
+
 def load(path):
     with open(path, encoding="utf-8") as f:
         data = json.load(f)
@@ -27,8 +32,18 @@ def load(path):
         name = run["run_name"] if run.get("run_type") == "aggregate" else run["name"]
         name = name.replace("/manual_time", "").replace("/real_time", "")
         scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[run.get("time_unit", "ns")]
+        if run.get("run_type") == "iteration" and "repetition_index" in run:
+            ROUNDS[name][run["repetition_index"]] = run["real_time"] * scale
+            if name in medians:  # the median came first
+                continue
         medians[name] = dict(run, seconds=run["real_time"] * scale)
     return data.get("context", {}), medians
+
+
+def worst(a, b):
+    """The largest ratio of a round of a to the same round of b, or None."""
+    rounds = [ROUNDS[a][i] / ROUNDS[b][i] for i in ROUNDS.get(a, {}) if i in ROUNDS.get(b, {})]
+    return max(rounds) if rounds else None
 
 
 def split(name):
@@ -54,6 +69,7 @@ def tables(medians):
     sizes = sorted({split(n)[3] for n in medians if split(n)})
     rows = [
         ("`GetFileNames`, no filter / raw `getdents64`", "list/GetFileNames", "list/getdents64", "seconds"),
+        ("`GetFileNames` into the same list again / raw `getdents64`", "list/GetFileNames-same-list", "list/getdents64", "seconds"),
         ("`GetFileNames`, filter `prt` / raw `getdents64`", "listprt/GetFileNames", "list/getdents64", "seconds"),
         ("`readdir` into `u16string` / raw `getdents64`", "list/readdir-u16string", "list/getdents64", "seconds"),
         ("`GetFileNames` / `readdir` into `u16string`", "list/GetFileNames", "list/readdir-u16string", "seconds"),
@@ -74,6 +90,9 @@ def tables(medians):
         out.append("|---|" + "---|" * len(sizes))
         for label, a, b, field in rows:
             cells = [fmt(ratio(medians, f"{a}/{site}/{n}", f"{b}/{site}/{n}", field)) for n in sizes]
+            if field == "seconds":  # the worst round beside the median
+                cells = [c if w is None else f"{c} [{w:.2f}]"
+                         for c, w in zip(cells, (worst(f"{a}/{site}/{n}", f"{b}/{site}/{n}") for n in sizes))]
             out.append(f"| {label} | " + " | ".join(cells) + " |")
         out.append("\nHeap allocations per listed name, and peak RSS (MiB) of each fresh process:\n")
         out.append("| contender | " + " | ".join(f"{n:,}" for n in sizes) + " |")

@@ -27,7 +27,7 @@ free -g
 echo "load before: $(uptime)"
 
 build/bench/bin/files_bench --benchmark_repetitions="$repetitions" \
-    --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
+    --benchmark_enable_random_interleaving=true --benchmark_display_aggregates_only=true \
     --benchmark_out=build/bench/files_bench.json --benchmark_out_format=json
 
 echo "load after: $(uptime)"

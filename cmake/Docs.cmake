@@ -27,7 +27,18 @@ add_custom_command(
             ${PROJECT_SOURCE_DIR}/docs/readme_pages.py
     COMMENT "Pages of the reference manual from the README"
     VERBATIM)
-set(HFS_DOCS_PAGES ${HFS_DOCS_README_PAGES} ${PROJECT_SOURCE_DIR}/docs/tasks.md
+# The page of result codes, from the one list of them.
+add_custom_command(
+    OUTPUT ${HFS_DOCS_OUTPUT}/result_codes.md
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/docs/doxygen_filter.py --result-codes
+            ${HFS_DOCS_OUTPUT}/result_codes.md
+    DEPENDS ${PROJECT_SOURCE_DIR}/platform/XEBResult.h
+            ${PROJECT_SOURCE_DIR}/include/HalvexFileServicesC.h
+            ${PROJECT_SOURCE_DIR}/docs/doxygen_filter.py ${PROJECT_SOURCE_DIR}/docs/tasks.md
+    COMMENT "The reference manual's page of result codes"
+    VERBATIM)
+set(HFS_DOCS_PAGES ${HFS_DOCS_README_PAGES} ${HFS_DOCS_OUTPUT}/result_codes.md
+    ${PROJECT_SOURCE_DIR}/docs/tasks.md
     ${PROJECT_SOURCE_DIR}/docs/pages.dox)
 list(JOIN HFS_DOCS_PAGES " " HFS_DOCS_PAGE_LIST)
 file(GLOB HFS_DOCS_EXAMPLES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*/*.c*)

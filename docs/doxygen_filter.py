@@ -17,6 +17,11 @@ run that reads as code or as a table (aligned columns, statements) is a
 plain code block. A paragraph that opens with "Adding a" is a note for the
 maintainers and is marked internal.
 
+Result codes named in prose by their Windows name or by value link to the
+code; the general codes' entries carry their words, and the codes of the
+operating system's list (XEB_SYSTEM_RESULTS) are declared one by one with
+theirs. With --result-codes OUT it writes the manual's page of result codes.
+
 The headers of the seam (*Seam.h) belong to the group "Testing and
 internals"; a declaration whose name holds _INTERNAL_ is left out.
 
@@ -32,6 +37,8 @@ TRAILING = re.compile(r'^(?P<code>[^"/]*?\S.*?)(?P<gap>\s+)//(?!/)\s?(?P<text>.*
 RULER = re.compile(r'^\s*//\s*[-=]{3,}.*$')
 BR = '\\ilinebr '
 INTERNAL_GROUP = 'internals'
+# Codes named in prose link to their entries, but where they are defined.
+LINK_RESULTS = True
 
 
 def escape_plain(text):
@@ -45,7 +52,7 @@ def escape_plain(text):
     text = text.replace('@', '\\@')
     text = re.sub(r'(?<![\\\w&])#(?=[A-Za-z])', r'\\#', text)
     text = re.sub(r'&(?=[A-Za-z]+;)', r'\\&', text)
-    return text
+    return link_results(text) if LINK_RESULTS else text
 
 
 def escaped(text):
@@ -211,6 +218,66 @@ def load_tasks():
 TASKS = load_tasks()
 
 
+def load_results():
+    """The result codes of platform/XEBResult.h: the general ones
+    (macro -> (value, name shown, words)) and the operating system's, in the
+    order of XEB_SYSTEM_RESULTS: (XEB_E_NAME, value, number, ERROR_NAME, words)."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'platform',
+                        'XEBResult.h')
+    text = open(path, encoding='utf-8').read()
+    rows = {m.group(1): (m.group(2), m.group(3)) for m in
+            re.finditer(r'\{(\w+), "(\w+)", "([^"]*)"\}', text)}
+    general = {}
+    for m in re.finditer(r'#define (\w+) \(\(HRESULT\)(0x[0-9A-Fa-f]+|\d+)L\)', text):
+        if m.group(1) in rows:
+            general[m.group(1)] = (int(m.group(2), 0),) + rows[m.group(1)]
+    system = [('XEB_E_' + m.group(1), 0x80070000 | int(m.group(2)), int(m.group(2)),
+               'ERROR_' + m.group(1), m.group(3))
+              for m in re.finditer(r'^\s*X\((\w+), (\d+), "([^"]*)"\)', text, re.M)]
+    return general, system
+
+
+GENERAL_RESULTS, SYSTEM_RESULTS = load_results()
+# What a contract may call a code by, and the documented code it links to.
+RESULT_LINKS = {}
+for _macro, (_value, _shown, _words) in GENERAL_RESULTS.items():
+    if _value >= 2:
+        RESULT_LINKS['0x%08X' % _value] = _macro
+    if _shown != _macro:
+        RESULT_LINKS[_shown] = _macro
+    RESULT_LINKS[_macro] = _macro
+for _code, _value, _number, _shown, _words in SYSTEM_RESULTS:
+    RESULT_LINKS['0x%08X' % _value] = _code
+    RESULT_LINKS[_shown] = _code
+    RESULT_LINKS[_code] = _code
+
+
+def link_results(text):
+    """Prose with the codes it names by their Windows name or by value linked
+    to the code's entry."""
+    def link(m):
+        token = m.group(0)
+        key = token.upper() if token.lower().startswith('0x') else token
+        key = '0x' + key[2:] if key.startswith('0X') else key
+        target = RESULT_LINKS.get(key)
+        if token.startswith('HFS_'):
+            target = 'result_codes'  # the C names of the same codes
+        # @link, not @ref with a quoted label: a quote there would pair with
+        # a lone quote of the prose.
+        return '@link %s %s@endlink' % (target, token) if target else token
+    return re.sub(r'\b(0x[0-9A-Fa-f]{8}|[A-Z][A-Z_]*_[EFS]_[A-Z_]+|[ES]_[A-Z]+|ERROR_[A-Z_]+)\b',
+                  link, text)
+
+
+def system_result_line():
+    """The codes XEB_SYSTEM_RESULTS makes, declared on one line (so that
+    line numbers stay) each with its words."""
+    return ' '.join('constexpr HRESULT %s = static_cast<HRESULT>(0x%08XUL); '
+                    '/**< %s: %s. @details Windows error number %d, shown as %s. */'
+                    % (code, value, shown, words, number, shown)
+                    for code, value, number, shown, words in SYSTEM_RESULTS) + '\n'
+
+
 def see_also(class_name, declaration):
     """What a service's documentation links to: its C functions and the
     halvexfs commands that call it."""
@@ -258,6 +325,11 @@ def filter_lines(lines, internal=False):
                 continue
             elif is_code(following, lines[j + 1:j + 6]) and not all(RULER.match(l) for l in block):
                 converted = document(block)
+                defined = re.search(r'#\s*(?:define|ifndef)\s+(\w+)', ''.join(lines[j:j + 2]))
+                if defined and defined.group(1) in GENERAL_RESULTS:
+                    _, shown, words = GENERAL_RESULTS[defined.group(1)]
+                    converted[-1] = converted[-1].rstrip('\n') + \
+                        f' @details Shown as {shown}: "{words}".\n'
                 if class_names and scopes and scopes[-1] == 'class':
                     converted[-1] = converted[-1].rstrip('\n') + \
                         see_also(class_names[-1], ''.join(lines[j:j + 2])) + '\n'
@@ -300,6 +372,10 @@ def filter_lines(lines, internal=False):
                 if pending_class and '{' in line:
                     scopes[-1] = 'class'
                 pending_class = False
+        if re.match(r'^XEB_SYSTEM_RESULTS\(\w+\)\s*$', line):
+            out.append(system_result_line())
+            i += 1
+            continue
         m = TRAILING.match(line)
         code = m.group('code').strip() if m else ''
         if m and not m.group('text').startswith('NOLINT') and code.count('"') % 2 == 0 \
@@ -311,11 +387,54 @@ def filter_lines(lines, internal=False):
     return out
 
 
+def result_codes_page():
+    """The manual's page of result codes: every code of the one list with its
+    value, the name messages show, its words and the C interface's name."""
+    c_header = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'include',
+                            'HalvexFileServicesC.h')
+    c_names = {int(m.group(2), 0): 'HFS_' + m.group(1) for m in re.finditer(
+        r'#define HFS_(\w+) \(\(hfs_result\)(0x[0-9A-Fa-f]+|\d+)u?\)',
+        open(c_header, encoding='utf-8').read())}
+    lines = [
+        '# Result codes {#result_codes}',
+        '',
+        'Every result code the services, the platform and `halvexfs` give, from the one list of',
+        'platform/XEBResult.h. A code is a signed 32-bit integer: negative on failure, zero and',
+        'positive values are successes (SUCCEEDED, FAILED). "Shown as" is the name a message of',
+        '`halvexfs` gives, with the words; the C interface (HalvexFileServicesC.h) gives the same',
+        'values, under its own names where it has them. A failure of the operating system is',
+        '0x8007 followed by the Windows error number.',
+        '',
+        '| Code | Value | Shown as | Meaning | C |',
+        '|---|---|---|---|---|',
+    ]
+    for macro, (value, shown, words) in GENERAL_RESULTS.items():
+        shown_value = '0x%08X' % value if value >= 2 else str(value)
+        lines.append('| @ref %s | %s | %s | %s | %s |' % (macro, shown_value, shown, words,
+                                                          c_names.get(value, '')))
+    for code, value, number, shown, words in SYSTEM_RESULTS:
+        lines.append('| @ref %s | 0x%08X (%d) | %s | %s | %s |' % (code, value, number, shown,
+                                                                words, c_names.get(value, '')))
+    return '\n'.join(lines) + '\n'
+
+
 def main():
+    if sys.argv[1] == '--result-codes':
+        page = result_codes_page()
+        try:
+            unchanged = open(sys.argv[2], encoding='utf-8').read() == page
+        except OSError:
+            unchanged = False
+        if not unchanged:
+            with open(sys.argv[2], 'w', encoding='utf-8') as f:
+                f.write(page)
+        return
     path = sys.argv[1]
     with open(path, encoding='utf-8') as f:
         lines = f.readlines()
     internal = os.path.basename(path).endswith('Seam.h')
+    global LINK_RESULTS
+    LINK_RESULTS = os.path.basename(path) != 'XEBResult.h'
     sys.stdout.write(''.join(filter_lines(lines, internal)))
 
 

@@ -12,6 +12,7 @@
 #include "HalvexFileServices.h"
 #include "files/ExtensionFilter.h"
 #include "names/ExtensionSpan.h"
+#include "platform/XEBFileSystem.h"
 #include "platform/XEBListValXEBUnicodeString.h"
 
 namespace {
@@ -146,23 +147,37 @@ void CheckValidation(XEBUnicodeString& name, const std::u16string& in) {
   const std::size_t folder_part = in.size() + (in.empty() || in.back() != u'\\' ? 1 : 0);
   const std::u16string_view e = extension.Utf16();
   const std::size_t extension_part = e.size() + (e.empty() || e.front() != u'.' ? 1 : 0);
+  // NAME.EXT must also be a name the file system holds (Linux: 255 bytes).
+  const XEBUnicodeString tail = !e.empty() && e.front() == u'.'
+                                    ? extension
+                                    : XEBUnicodeString::FromUtf16(u"." + std::u16string(e));
+  const std::ptrdiff_t held = XEBFileNameUnitsThatFit(name, tail);
+  const std::int64_t path_room = 259 - static_cast<std::int64_t>(folder_part + extension_part);
   if (fit == S_FALSE) {
-    // The cut keeps a surrogate pair whole: one unit short of 259 when the
-    // pair would have been split.
     const std::size_t kept = shortened.Utf16().size();
-    const bool pair_left_out = kept + 1 < in.size() && in[kept] >= 0xD800 && in[kept] <= 0xDBFF &&
-                               in[kept + 1] >= 0xDC00 && in[kept + 1] <= 0xDFFF;
-    const std::size_t full = folder_part + kept + extension_part;
-    Require((full == 259 || (full == 258 && pair_left_out)) &&
-                in.compare(0, kept, shortened.Utf16()) == 0,
-            "a shortened name is the front of the name and fills 259 characters, or 258 when "
-            "the cut would split a surrogate pair",
-            in);
+    Require(in.compare(0, kept, shortened.Utf16()) == 0,
+            "a shortened name is the front of the name", in);
+    if (held >= 0 && held < path_room) {
+      Require(kept == static_cast<std::size_t>(held),
+              "a name cut for the file system keeps all the units it holds", in);
+    } else {
+      // The cut keeps a surrogate pair whole: one unit short of 259 when the
+      // pair would have been split.
+      const bool pair_left_out = kept + 1 < in.size() && in[kept] >= 0xD800 && in[kept] <= 0xDBFF &&
+                                 in[kept + 1] >= 0xDC00 && in[kept + 1] <= 0xDFFF;
+      const std::size_t full = folder_part + kept + extension_part;
+      Require(full == 259 || (full == 258 && pair_left_out),
+              "a name cut for the path fills 259 characters, or 258 when the cut would split a "
+              "surrogate pair",
+              in);
+    }
   } else {
     Require(shortened.Utf16() == u"untouched", "the shortened name is written only when shortened",
             in);
-    Require((fit == S_OK) == (folder_part + in.size() + extension_part < 260),
-            "S_OK exactly when the full path fits", in);
+    const bool fits = folder_part + in.size() + extension_part < 260 && held >= 0 &&
+                      static_cast<std::size_t>(held) >= in.size();
+    Require((fit == S_OK) == fits,
+            "S_OK exactly when the full path fits and the file system holds the name", in);
   }
 
   XEBUnicodeString brief = name, key("untouched");

@@ -117,7 +117,8 @@ class HFS_API HalvexMorlaDLNameServices {
 //   own that each service names. E_FAIL, E_INVALIDARG and E_OUTOFMEMORY are
 //   the library's own refusals; any other negative code is a platform
 //   failure passed on unchanged (0x8007xxxx carries the system's error
-//   number: 0x80070002 not found, 0x80070005 access denied, ...).
+//   number: XEB_E_FILE_NOT_FOUND not found, XEB_E_ACCESS_DENIED access
+//   denied, ...; platform/XEBResult.h names every code with its words).
 // - Truth values are unsigned char, 1 for true and 0 for false. Flags passed
 //   in are unsigned char too; each service says how it reads its flag.
 // - Inputs come by reference. A non-const reference that a service only
@@ -319,9 +320,9 @@ class HFS_API HalvexFileServices {
   // E_INVALIDARG for an empty name or one that could lead out of the
   // temporary directory (absolute, or with a ".." component); E_FAIL when
   // the platform names no temporary directory; the platform's code when the
-  // folder cannot be made (0x800700B7 when it exists already). folder_name
-  // may be written before a failing creation; full_path only on success.
-  // DeleteTemporaryFolder removes the folder again.
+  // folder cannot be made (XEB_E_ALREADY_EXISTS when it exists already).
+  // folder_name may be written before a failing creation; full_path only on
+  // success. DeleteTemporaryFolder removes the folder again.
   //   "work", 0 => "/tmp/work"    "work", 1 => "/tmp/work_1b4e28ba-2fa1-11d2-883f-b9a761bde3fb"
   static HRESULT CreateTemporaryFolder(const XEBUnicodeString& name, XEBUnicodeString& full_path,
                                        XEBUnicodeString& folder_name, unsigned char unique);

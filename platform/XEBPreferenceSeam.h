@@ -69,6 +69,9 @@ class PreferenceRepositoryWrapper : public XEBSysPreferenceRepository {
   int WritePreference(const char* key, const XEBUnicodeString* value) override {
     return target_.WritePreference(key, value);
   }
+  HRESULT BeginRead() override { return target_.BeginRead(); }
+  void EndRead() override { target_.EndRead(); }
+  int CountPreference(const char* key) override { return target_.CountPreference(key); }
   HRESULT SaveRepository(const char* name) override { return target_.SaveRepository(name); }
 
  private:

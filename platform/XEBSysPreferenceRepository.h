@@ -60,6 +60,24 @@ class XEBPLATFORM_API XEBSysPreferenceRepository {
   // Writes *value as the one string under key.
   virtual int WritePreference(const char* key, const XEBUnicodeString* value) = 0;
 
+  // Begins a read of several keys that sees them as one save left them:
+  // until EndRead, the reads of the calling thread are served from one
+  // snapshot of the repository, taken now in one read of the store (the
+  // keys this process has not saved yet as they stand now). Another
+  // process's save in between is seen by the next BeginRead. Calls nest;
+  // the outermost pair counts. S_OK; on failure the reads go to the store
+  // one by one, as without it. A repository of its own (a test's) may take
+  // no snapshot; this one's default does nothing.
+  virtual HRESULT BeginRead();
+  // Ends what BeginRead began on the calling thread.
+  virtual void EndRead();
+
+  // How many values are stored under key (the unsaved ones first, then the
+  // snapshot of BeginRead, else the store's); negative when it cannot tell:
+  // E_FAIL when the store cannot be read, E_NOTIMPL (the default) for a
+  // repository that does not count. 0 for a key that is not stored.
+  virtual int CountPreference(const char* key);
+
   // Commits the keys written since the last save (see above); S_OK when
   // nothing was written. name is null or this repository's own name;
   // another name gives E_INVALIDARG and commits nothing. When the commit
@@ -84,6 +102,9 @@ XEBPLATFORM_API XEBSysPreferenceRepository* XEBOpenPreferenceRepository(const ch
 XEBPLATFORM_API HRESULT XEBGetPreferenceStorePath(XEBUnicodeString& path);
 
 // Opens the store read-only and checks it through: S_OK when it is sound,
-// S_FALSE when there is no store yet, E_FAIL when it is not a sound store.
-// finding (UTF-8) names the file and says what was found.
+// S_FALSE when there is no store yet, E_FAIL when it is not a sound store:
+// not a database of this program, damaged, or holding a count that its list
+// cannot back (a key NAMECount whose one integer is larger than the number
+// of strings under NAME; saves write both in one transaction). finding
+// (UTF-8) names the file and says what was found.
 XEBPLATFORM_API HRESULT XEBCheckPreferenceStore(std::string& finding);

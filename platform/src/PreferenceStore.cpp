@@ -25,6 +25,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "FileEdit.h"
@@ -58,6 +59,18 @@ static_assert(kApplicationId == 1214664818);
 constexpr char kSelect[] =
     "SELECT value FROM preference"
     " WHERE repository = ?1 AND key = ?2 AND position < ?3 ORDER BY position";
+constexpr char kSelectAll[] =
+    "SELECT key, value FROM preference WHERE repository = ?1 ORDER BY key, position";
+constexpr char kCount[] = "SELECT count(*) FROM preference WHERE repository = ?1 AND key = ?2";
+// Every count (a key NAMECount holding one integer) larger than the number of
+// strings under NAME, where NAME holds any.
+constexpr char kUnbackedCounts[] =
+    "SELECT c.repository, c.key, c.value, l.entries FROM preference AS c"
+    " JOIN (SELECT repository, key, count(*) AS entries FROM preference"
+    "       GROUP BY repository, key) AS l"
+    " ON l.repository = c.repository AND l.key = substr(c.key, 1, length(c.key) - 5)"
+    " WHERE c.key GLOB '?*Count' AND c.position = 0 AND typeof(c.value) = 'integer'"
+    " AND c.value > l.entries ORDER BY c.repository, c.key LIMIT 1";
 constexpr char kDelete[] = "DELETE FROM preference WHERE repository = ?1 AND key = ?2";
 constexpr char kInsert[] =
     "INSERT INTO preference (repository, key, position, value) VALUES (?1, ?2, ?3, ?4)";
@@ -294,8 +307,12 @@ sqlite3* OpenStore(const std::string& path, bool read_only, std::string& why) {
       std::string mode;
       if (!QueryText(db, "PRAGMA journal_mode = WAL", mode) || mode != "wal") {
         why = "cannot be switched to write-ahead logging (" + std::string(sqlite3_errmsg(db)) + ")";
-      } else if (sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr) !=
-                 SQLITE_OK) {
+      } else if (sqlite3_exec(db,
+                              "PRAGMA synchronous = FULL;"
+                              // A log that was folded back is cut down to this
+                              // when it is used again.
+                              "PRAGMA journal_size_limit = 65536;",
+                              nullptr, nullptr, nullptr) != SQLITE_OK) {
         why = SqliteTrouble(db, sqlite3_errcode(db));
       }
     }
@@ -305,6 +322,32 @@ sqlite3* OpenStore(const std::string& path, bool read_only, std::string& why) {
   }
   sqlite3_close_v2(db);
   return nullptr;
+}
+
+// A count that the store's list cannot back, in words; empty when there is
+// none.
+std::string UnbackedCount(sqlite3* db) {
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db, kUnbackedCounts, -1, &statement, nullptr) != SQLITE_OK) {
+    return SqliteTrouble(db, sqlite3_errcode(db));
+  }
+  std::string found;
+  const int rc = sqlite3_step(statement);
+  if (rc == SQLITE_ROW) {
+    const auto text = [&](int column) {
+      const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+      return std::string(t != nullptr ? t : "");
+    };
+    const std::string key = text(1);
+    found = "is damaged (the count " + key + " of the repository " + text(0) + " is " +
+            std::to_string(sqlite3_column_int64(statement, 2)) + ", but " +
+            key.substr(0, key.size() - 5) + " holds " +
+            std::to_string(sqlite3_column_int64(statement, 3)) + " entries)";
+  } else if (rc != SQLITE_DONE) {
+    found = SqliteTrouble(db, rc);
+  }
+  sqlite3_finalize(statement);
+  return found;
 }
 
 // Makes a new, empty store at path: built under a name of its own beside it
@@ -367,7 +410,8 @@ class SqliteRepository final : public XEBSysPreferenceRepository {
   SqliteRepository& operator=(const SqliteRepository&) = delete;
 
   bool Prepare() {
-    return select_.Prepare(db_, kSelect) && delete_.Prepare(db_, kDelete) &&
+    return select_.Prepare(db_, kSelect) && select_all_.Prepare(db_, kSelectAll) &&
+           count_.Prepare(db_, kCount) && delete_.Prepare(db_, kDelete) &&
            insert_.Prepare(db_, kInsert) && begin_.Prepare(db_, "BEGIN IMMEDIATE") &&
            commit_.Prepare(db_, "COMMIT") && rollback_.Prepare(db_, "ROLLBACK");
   }
@@ -428,6 +472,63 @@ class SqliteRepository final : public XEBSysPreferenceRepository {
     return WritePreference(key, one, 1);
   }
 
+  HRESULT BeginRead() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto [found, fresh] = snapshots_.try_emplace(std::this_thread::get_id());
+    Snapshot& snapshot = found->second;
+    if (!fresh) {
+      ++snapshot.depth;
+      return S_OK;
+    }
+    // One statement is one read transaction: every key as one save left it.
+    sqlite3_stmt* statement = select_all_.get();
+    sqlite3_bind_text64(statement, 1, name_.data(), name_.size(), SQLITE_STATIC, SQLITE_UTF8);
+    int rc = SQLITE_DONE;
+    bool ok = true;
+    Values* current = nullptr;
+    while (ok && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
+      const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+      const std::string_view key_text(key != nullptr ? key : "",
+                                      static_cast<std::size_t>(sqlite3_column_bytes(statement, 0)));
+      bool first = false;
+      if (current == nullptr || snapshot.last_key != key_text) {
+        snapshot.last_key = key_text;
+        current = &snapshot.keys[snapshot.last_key];
+        first = true;
+      }
+      ok = TakeValue(statement, 1, first, *current);
+    }
+    select_all_.Done();
+    if (!ok || rc != SQLITE_DONE) {
+      snapshots_.erase(found);
+      return E_FAIL;
+    }
+    // What this process has not saved yet comes first, as it stands now.
+    for (const auto& [key, values] : pending_) snapshot.keys[key] = values;
+    return S_OK;
+  }
+
+  void EndRead() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = snapshots_.find(std::this_thread::get_id());
+    if (found != snapshots_.end() && found->second.depth-- == 0) snapshots_.erase(found);
+  }
+
+  int CountPreference(const char* key) override {
+    if (!ValidKey(key)) return E_INVALIDARG;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (const Values* known = Known(key)) return static_cast<int>(Size(*known));
+    if (snapshots_.count(std::this_thread::get_id()) != 0) return 0;
+    sqlite3_stmt* statement = count_.get();
+    sqlite3_bind_text64(statement, 1, name_.data(), name_.size(), SQLITE_STATIC, SQLITE_UTF8);
+    sqlite3_bind_text64(statement, 2, key, std::strlen(key), SQLITE_STATIC, SQLITE_UTF8);
+    const bool found = sqlite3_step(statement) == SQLITE_ROW;
+    const std::int64_t rows = found ? sqlite3_column_int64(statement, 0) : -1;
+    count_.Done();
+    if (!found || rows < 0 || rows > INT32_MAX) return E_FAIL;
+    return static_cast<int>(rows);
+  }
+
   HRESULT SaveRepository(const char* name) override {
     if (name != nullptr && name_ != name) return E_INVALIDARG;
     std::lock_guard<std::mutex> lock(mutex_);
@@ -443,6 +544,7 @@ class SqliteRepository final : public XEBSysPreferenceRepository {
       return E_FAIL;
     }
     pending_.clear();
+    FoldLogBack();
     return S_OK;
   }
 
@@ -462,13 +564,73 @@ class SqliteRepository final : public XEBSysPreferenceRepository {
     return rc == SQLITE_DONE;
   }
 
-  // The first limit values of key: the unsaved ones, else the store's.
+  // One snapshot of the repository for each thread between BeginRead and
+  // EndRead.
+  struct Snapshot {
+    int depth = 0;  // BeginRead calls beyond the first
+    std::map<std::string, Values, std::less<>> keys;
+    std::string last_key;  // while it is taken
+  };
+
+  static std::size_t Size(const Values& values) {
+    return values.integers ? values.numbers.size() : values.texts.size();
+  }
+
+  // The values of key this thread reads without asking the store: the
+  // unsaved ones, else its snapshot's; null when the store decides. With
+  // the lock held.
+  const Values* Known(std::string_view key) const {
+    if (const auto waiting = pending_.find(key); waiting != pending_.end()) return &waiting->second;
+    const auto snapshot = snapshots_.find(std::this_thread::get_id());
+    if (snapshot == snapshots_.end()) return nullptr;
+    const auto found = snapshot->second.keys.find(key);
+    return found != snapshot->second.keys.end() ? &found->second : nullptr;
+  }
+
+  // Appends the value in column of the statement's row to out; first tells
+  // whether it is the key's first, which decides the kind. False for a value
+  // of the other kind, a number beyond 32 bits or a damaged string.
+  static bool TakeValue(sqlite3_stmt* statement, int column, bool first, Values& out) {
+    const int type = sqlite3_column_type(statement, column);
+    const bool integer = type == SQLITE_INTEGER;
+    if (first) out.integers = integer;
+    if (integer != out.integers || !(integer || type == SQLITE_TEXT || type == SQLITE_BLOB)) {
+      return false;
+    }
+    if (integer) {
+      const std::int64_t number = sqlite3_column_int64(statement, column);
+      out.numbers.push_back(static_cast<int>(number));
+      return number >= INT32_MIN && number <= INT32_MAX;
+    }
+    out.texts.emplace_back();
+    return ColumnString(statement, column, type, out.texts.back());
+  }
+
+  // Folds the write-ahead log back into the store after a save, so that the
+  // folder holds the store and an empty log when nobody is saving. A reader
+  // or writer of another process that is busy just now keeps the log as it
+  // is (this is not waited for); the next save tries again.
+  void FoldLogBack() {
+    sqlite3_busy_timeout(db_, 0);
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  }
+
+  // The first limit values of key: the unsaved ones, else the snapshot's
+  // (E_FAIL for a key it does not hold), else the store's.
   HRESULT Load(const char* key, int limit, Values& out) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (const auto waiting = pending_.find(key); waiting != pending_.end()) {
-      out = waiting->second;
+    if (const Values* known = Known(key)) {
+      out.integers = known->integers;
+      const auto take = std::min(Size(*known), static_cast<std::size_t>(limit));
+      if (known->integers) {
+        out.numbers.assign(known->numbers.begin(), known->numbers.begin() + take);
+      } else {
+        out.texts.assign(known->texts.begin(), known->texts.begin() + take);
+      }
       return S_OK;
     }
+    if (snapshots_.count(std::this_thread::get_id()) != 0) return E_FAIL;
     sqlite3_stmt* statement = select_.get();
     sqlite3_bind_text64(statement, 1, name_.data(), name_.size(), SQLITE_STATIC, SQLITE_UTF8);
     sqlite3_bind_text64(statement, 2, key, std::strlen(key), SQLITE_STATIC, SQLITE_UTF8);
@@ -479,21 +641,10 @@ class SqliteRepository final : public XEBSysPreferenceRepository {
     // The primary key keeps positions apart and this code writes them from 0
     // without a gap, so the rows in order are the values in order.
     while (ok && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
-      const int type = sqlite3_column_type(statement, 0);
-      const bool integer = type == SQLITE_INTEGER;
-      if (rows++ == 0) {
-        out.integers = integer;
-        if (!integer) out.texts.reserve(static_cast<std::size_t>(std::min(limit, 4096)));
-      }
-      ok = integer == out.integers && (integer || type == SQLITE_TEXT || type == SQLITE_BLOB);
-      if (ok && integer) {
-        const std::int64_t number = sqlite3_column_int64(statement, 0);
-        ok = number >= INT32_MIN && number <= INT32_MAX;
-        out.numbers.push_back(static_cast<int>(number));
-      } else if (ok) {
-        out.texts.emplace_back();
-        ok = ColumnString(statement, 0, type, out.texts.back());
-      }
+      const bool first = rows++ == 0;
+      ok = TakeValue(statement, 0, first, out);
+      if (first && !out.integers)
+        out.texts.reserve(static_cast<std::size_t>(std::min(limit, 4096)));
     }
     select_.Done();
     if (!ok || rc != SQLITE_DONE || rows == 0) return E_FAIL;
@@ -526,8 +677,9 @@ class SqliteRepository final : public XEBSysPreferenceRepository {
   sqlite3* const db_;
   std::mutex mutex_;
   std::map<std::string, Values, std::less<>> pending_;
+  std::map<std::thread::id, Snapshot> snapshots_;
   std::string scratch_;  // the bytes of the string being inserted
-  Statement select_, delete_, insert_, begin_, commit_, rollback_;
+  Statement select_, select_all_, count_, delete_, insert_, begin_, commit_, rollback_;
 };
 
 RealPreferenceStore::RealPreferenceStore() = default;
@@ -589,7 +741,12 @@ HRESULT RealPreferenceStore::CheckStore(std::string& finding) {
     finding = path + ": " + trouble;
     return E_FAIL;
   }
+  const std::string unbacked = UnbackedCount(db);
   sqlite3_close_v2(db);
+  if (!unbacked.empty()) {
+    finding = path + ": " + unbacked;
+    return E_FAIL;
+  }
   finding = path + ": sound";
   return S_OK;
 }
@@ -597,6 +754,9 @@ HRESULT RealPreferenceStore::CheckStore(std::string& finding) {
 }  // namespace xeb
 
 XEBSysPreferenceRepository::~XEBSysPreferenceRepository() = default;
+HRESULT XEBSysPreferenceRepository::BeginRead() { return S_OK; }
+void XEBSysPreferenceRepository::EndRead() {}
+int XEBSysPreferenceRepository::CountPreference(const char*) { return E_NOTIMPL; }
 
 XEBSysPreferenceRepository* XEBSysPreferenceRepository::GetPreferenceRepository(const char* name) {
   std::string why;

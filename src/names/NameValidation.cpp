@@ -83,9 +83,8 @@ HRESULT HalvexFileServices::CheckFilePathLength(XEBUnicodeString& folder,
   const std::int64_t name_size = file_name.GetLengthInChar();
   // What the file system holds of NAME.EXT as one file name (Linux: 255
   // bytes), so that an answer that fits can also be created.
-  const XEBUnicodeString tail =
-      starts_with_dot ? extension
-                      : XEBUnicodeString::FromUtf16(u"." + std::u16string(extension.Utf16()));
+  XEBUnicodeString tail(starts_with_dot ? "" : ".");
+  tail.Append(extension);
   const std::ptrdiff_t held = XEBFileNameUnitsThatFit(file_name, tail);
   const bool path_fits = folder_part + name_size + extension_part < kMaxFullPath;
   if (path_fits && held >= name_size) return S_OK;

@@ -37,9 +37,23 @@ HRESULT HalvexPreferenceFileServices::ReadPreferenceFile(ExchangeModeType mode,
   const ModeKeys keys = KeysOf(mode);
   if (keys.count == nullptr) return E_FAIL;
 
+  // The count, the list and the export folder are read as one save left
+  // them, though another process saves meanwhile.
+  repository->BeginRead();
+  struct EndRead {
+    XEBSysPreferenceRepository* repository;
+    ~EndRead() { repository->EndRead(); }
+  } end_read{repository};
+
   int stored = 0;
   const int read = repository->ReadPreference(keys.count, &stored, 1);
   if (read < 0 || stored <= 0) return E_FAIL;
+  // Saves write a list with its count, so a count beyond the entries the
+  // repository holds comes from damage (or a foreign writer): refused before
+  // anything is made of it. A repository that cannot count is taken at its
+  // word.
+  const int held = repository->CountPreference(keys.list);
+  if (held >= 0 && held < stored) return E_FAIL;
 
   folders = new XEBUnicodeString*[static_cast<std::size_t>(stored)];
   for (int i = 0; i < stored; ++i) folders[i] = new XEBUnicodeString();

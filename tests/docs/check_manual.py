@@ -12,6 +12,8 @@ installed HTML as a user's browser would:
   page holds exactly as many example blocks as its headers have runs;
 - notes for maintainers ("Adding a ...") and the loader's marker export stay
   out of the caller's pages, and no brief is a closing brace's comment;
+- the page of result codes gives every code of platform/XEBResult.h with its
+  words, and the services' pages link each code their contracts name;
 - the main page has a "Start here" list whose entries all link somewhere,
   and every link of the main page and the pages it lists resolves.
 
@@ -184,6 +186,35 @@ def check_examples(html_dir, pages, source):
             fail('%s: example blocks that no header run accounts for' % page)
 
 
+def check_result_codes(pages, source):
+    """The page of result codes holds every code of the one list with its
+    words, and the services' pages link every code their contracts name."""
+    text = open(os.path.join(source, 'platform', 'XEBResult.h'), encoding='utf-8').read()
+    codes = [(m.group(1), m.group(2)) for m in re.finditer(r'\{\w+, "(\w+)", "([^"]*)"\}', text)]
+    codes += [('ERROR_' + m.group(1), m.group(2))
+              for m in re.finditer(r'^\s*X\((\w+), \d+, "([^"]*)"\)', text, re.M)]
+    page = pages.get('result_codes.html', '')
+    rows = [re.sub(r'\s+', ' ', text_of(r)) for r in re.findall(r'<tr[^>]*>(.*?)</tr>', page, re.S)]
+    for name, words in codes:
+        if not any(name in row and words in row for row in rows):
+            fail('result_codes.html: no row gives %s with "%s"' % (name, words))
+    names = set(re.findall(r'#define (\w+) \(\(HRESULT\)', text)) | {n for n, _ in codes}
+    names |= {'XEB_E_' + n[len('ERROR_'):] for n, _ in codes if n.startswith('ERROR_')}
+    names |= {'0x%08X' % (0x80070000 | int(m.group(1)))
+              for m in re.finditer(r'^\s*X\(\w+, (\d+),', text, re.M)}
+    code = r'\b(?:%s|HFS_[ES]_[A-Z]+)\b' % '|'.join(sorted(names, key=len, reverse=True))
+    for name in ['classHalvexFileServices.html', 'classHalvexMorlaDLNameServices.html',
+                 'classHalvexPreferenceFileServices.html', 'HalvexFileServicesC_8h.html',
+                 'XEBFileSystem_8h.html']:
+        prose = re.sub(r'<div class="fragment">.*?</div><!-- fragment -->|<div class="memproto">.*?'
+                       r'</table>\s*</div>|<td class="memItem(?:Left|Right)".*?</td>', '', pages[name], flags=re.S)
+        named = len(re.findall(code, text_of(prose)))
+        linked = len([t for t in re.findall(r'<a class="el"[^>]*>([^<]*)</a>', prose)
+                      if re.fullmatch(code, t)])
+        if linked < named:
+            fail('%s: %d of the %d codes its contracts name are links' % (name, linked, named))
+
+
 def links_of(page):
     return re.findall(r'<a [^>]*href="([^"]+)"', page)
 
@@ -216,7 +247,7 @@ def check_main_page(html_dir, pages):
             fail('index.html: a "Start here" entry without a link: %s' % text_of(entry).strip())
         targets.extend(h.partition('#')[0] for h in hrefs)
     for wanted in ['classHalvexFileServices.html', 'classHalvexMorlaDLNameServices.html',
-                   'classHalvexPreferenceFileServices.html', 'XEBResult_8h.html']:
+                   'classHalvexPreferenceFileServices.html', 'result_codes.html']:
         if wanted not in targets:
             fail('index.html: "Start here" does not lead to %s' % wanted)
     checked = ['index.html'] + [t for t in targets if t.endswith('.html') and t in pages]
@@ -248,6 +279,7 @@ def main():
     check_escapes(html_dir, pages, source)
     check_examples(html_dir, pages, source)
     check_public_pages(pages)
+    check_result_codes(pages, source)
     check_main_page(html_dir, pages)
     for message in failures:
         print(message)

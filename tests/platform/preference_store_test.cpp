@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -224,6 +225,85 @@ TEST_F(PreferenceStoreTest, CheckTellsMissingSoundAndWhere) {
   ASSERT_EQ(XEBGetPreferenceStorePath(where), S_OK);
   EXPECT_EQ(fs::path(where.ConvertToChar()), StorePath());
 }
+
+// Saves write a list with its count in one transaction, so a count larger
+// than its list comes from damage or a foreign writer: the check says so.
+TEST_F(PreferenceStoreTest, CheckTellsACountItsListCannotBack) {
+  XEBSysPreferenceRepository* repository = Open(Unique());
+  ASSERT_NE(repository, nullptr);
+  XEBUnicodeString a("a"), b("b");
+  const XEBUnicodeString* two[] = {&a, &b};
+  const int sound = 2, damaged = 2000000000, other = 9;
+  ASSERT_EQ(repository->WritePreference("ExchangeSpace", two, 2), S_OK);
+  ASSERT_EQ(repository->WritePreference("ExchangeSpaceCount", &sound, 1), S_OK);
+  // A count whose name has no list beside it is no list's count.
+  ASSERT_EQ(repository->WritePreference("RetryCount", &other, 1), S_OK);
+  ASSERT_EQ(repository->SaveRepository(nullptr), S_OK);
+  std::string finding;
+  EXPECT_EQ(XEBCheckPreferenceStore(finding), S_OK) << finding;
+  EXPECT_EQ(repository->CountPreference("ExchangeSpace"), 2);
+  EXPECT_EQ(repository->CountPreference("Missing"), 0);
+
+  ASSERT_EQ(repository->WritePreference("ExchangeSpaceCount", &damaged, 1), S_OK);
+  ASSERT_EQ(repository->SaveRepository(nullptr), S_OK);
+  EXPECT_EQ(XEBCheckPreferenceStore(finding), E_FAIL);
+  EXPECT_NE(finding.find("is damaged (the count ExchangeSpaceCount of the repository "),
+            std::string::npos)
+      << finding;
+  EXPECT_NE(finding.find("is 2000000000, but ExchangeSpace holds 2 entries"), std::string::npos)
+      << finding;
+}
+
+// After a save the write-ahead log is folded back into the store, so the
+// folder holds the store and little else when nobody is saving.
+TEST_F(PreferenceStoreTest, TheLogIsFoldedBackAfterEachSave) {
+  XEBSysPreferenceRepository* repository = Open(Unique());
+  ASSERT_NE(repository, nullptr);
+  const XEBUnicodeString big(XEBUnicodeChar('x'), 4000);
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_EQ(repository->WritePreference("cycle", &i, 1), S_OK);
+    ASSERT_EQ(repository->WritePreference("text", &big), S_OK);
+    ASSERT_EQ(repository->SaveRepository(nullptr), S_OK);
+  }
+  const fs::path log = StorePath().string() + "-wal";
+  const std::uintmax_t log_size = fs::exists(log) ? fs::file_size(log) : 0;
+  EXPECT_EQ(log_size, 0u) << "the log kept what was saved";
+  EXPECT_LT(fs::file_size(StorePath()), 200u * 1024) << "the store holds one generation";
+}
+
+#if !defined(_WIN32)
+// Between BeginRead and EndRead a thread reads the store as it was when the
+// read began, whatever another writer saves meanwhile; after it, the store
+// as it is.
+TEST_F(PreferenceStoreTest, AReadBegunSeesOneSaveUntilItEnds) {
+  const std::string name = Unique();
+  XEBSysPreferenceRepository* reader = Open(name);
+  ASSERT_NE(reader, nullptr);
+  const int one = 1, two = 2;
+  ASSERT_EQ(reader->WritePreference("n", &one, 1), S_OK);
+  ASSERT_EQ(reader->WritePreference("m", &one, 1), S_OK);
+  ASSERT_EQ(reader->SaveRepository(nullptr), S_OK);
+  ASSERT_EQ(reader->BeginRead(), S_OK);
+  // Another process saves n and m as 5 in one transaction.
+  const std::string update = "sqlite3 '" + StorePath().string() +
+                             "' \"UPDATE preference SET value = 5 WHERE repository = '" + name +
+                             "'\"";
+  ASSERT_EQ(std::system(update.c_str()), 0);
+  int n = 0, m = 0;
+  EXPECT_EQ(reader->ReadPreference("n", &n, 1), S_OK);
+  ASSERT_EQ(reader->BeginRead(), S_OK);  // nested: the outer snapshot holds
+  reader->EndRead();
+  EXPECT_EQ(reader->ReadPreference("m", &m, 1), S_OK);
+  EXPECT_EQ(n * 10 + m, 11) << "both as the first save left them";
+  EXPECT_EQ(reader->ReadPreference("absent", &n, 1), E_FAIL);
+  reader->EndRead();
+  EXPECT_EQ(reader->ReadPreference("m", &m, 1), S_OK);
+  EXPECT_EQ(m, 5) << "after the read, the store as it is";
+  ASSERT_EQ(reader->WritePreference("n", &two, 1), S_OK);
+  EXPECT_EQ(reader->ReadPreference("n", &n, 1), S_OK);
+  EXPECT_EQ(n, 2) << "unsaved writes come first";
+}
+#endif
 
 // A store that is not sound is refused as it is: no repository, its bytes
 // untouched, and the reason names the file.

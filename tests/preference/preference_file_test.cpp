@@ -3,8 +3,14 @@
 // change what the repository answers.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "HalvexFileServices.h"
 #include "platform/XEBEnvironmentSeam.h"
@@ -71,6 +77,12 @@ class RecordingRepository : public xeb::PreferenceRepositoryWrapper {
     calls.push_back(std::string("Write ") + key);
     return fail_writes ? E_FAIL : PreferenceRepositoryWrapper::WritePreference(key, value);
   }
+  int CountPreference(const char* key) override {
+    calls.push_back(std::string("Count ") + key);
+    // A repository that fakes its count cannot count its strings either.
+    if (count_result || cannot_count) return E_NOTIMPL;
+    return PreferenceRepositoryWrapper::CountPreference(key);
+  }
   HRESULT SaveRepository(const char* name) override {
     calls.push_back(name == nullptr ? "Save null" : std::string("Save ") + name);
     return fail_save ? E_FAIL : PreferenceRepositoryWrapper::SaveRepository(name);
@@ -80,6 +92,7 @@ class RecordingRepository : public xeb::PreferenceRepositoryWrapper {
   const int* count_result = nullptr;  // answer the count read with this
   int count_value = 0;
   bool fail_string_reads = false;
+  bool cannot_count = false;
   bool fail_writes = false;
   bool fail_save = false;
 };
@@ -286,14 +299,31 @@ TEST_F(PreferenceFileTest, NoRepositoryFailsASaveWithoutWriting) {
   EXPECT_EQ(Read(ExchangeSpaceMode).result, E_FAIL) << "nothing was written";
 }
 
-TEST_F(PreferenceFileTest, ACountLargerThanTheStringsStoredLeavesTheRestEmpty) {
+// Saves write a list with its count, so a larger count comes from damage:
+// the store's is refused before anything is made of it. A repository that
+// cannot count its strings is taken at its word, the rest left empty.
+TEST_F(PreferenceFileTest, ACountLargerThanTheStringsStoredIsRefusedWhereTheStoreCanTell) {
   XEBSysPreferenceRepository& real = Real();
   XEBUnicodeString a("a"), b("b");
   const XEBUnicodeString* two[] = {&a, &b};
+  for (const int count : {3, 2000000000}) {
+    SCOPED_TRACE(count);
+    ASSERT_EQ(real.WritePreference("ExchangeSpace", two, 2), S_OK);
+    ASSERT_EQ(real.WritePreference("ExchangeSpaceCount", &count, 1), S_OK);
+    ASSERT_EQ(real.SaveRepository(nullptr), S_OK);
+    const ReadBack refused = Read(ExchangeSpaceMode);
+    EXPECT_EQ(refused.result, E_FAIL);
+    EXPECT_FALSE(refused.array_given);
+    EXPECT_EQ(refused.count, -1) << "untouched";
+    EXPECT_EQ(refused.export_folder, "untouched");
+  }
+
   const int three = 3;
-  ASSERT_EQ(real.WritePreference("ExchangeSpace", two, 2), S_OK);
   ASSERT_EQ(real.WritePreference("ExchangeSpaceCount", &three, 1), S_OK);
   ASSERT_EQ(real.SaveRepository(nullptr), S_OK);
+  RecordingRepository uncounted(real);
+  uncounted.cannot_count = true;
+  store_.instead = &uncounted;
   const ReadBack back = Read(ExchangeSpaceMode);
   EXPECT_EQ(back.result, S_OK) << "the count read's result";
   EXPECT_EQ(back.count, 3);
@@ -314,8 +344,52 @@ TEST_F(PreferenceFileTest, TheCountReadsResultIsPassedOnUnchanged) {
   EXPECT_EQ(back.result, 7);
   EXPECT_EQ(back.folders, (std::vector<std::string>{"", ""}));
   EXPECT_EQ(back.export_folder, "untouched");
-  EXPECT_EQ(recorder.calls, (std::vector<std::string>{"Read TeamWorkSpaceCount",
-                                                      "Read TeamWorkSpace", "Read ExportFolder"}));
+  EXPECT_EQ(recorder.calls,
+            (std::vector<std::string>{"Read TeamWorkSpaceCount", "Count TeamWorkSpace",
+                                      "Read TeamWorkSpace", "Read ExportFolder"}));
 }
+
+#if !defined(_WIN32)
+// While another process saves in a loop, every read gives one save whole:
+// its count, its entries and its export folder. Save g has g % 4 + 1
+// entries "g/k" and the export folder "g".
+TEST_F(PreferenceFileTest, AReaderSeesOneSaveWhileAnotherProcessSaves) {
+  // The child opens the repository of its own; the parent's is opened only
+  // after the fork, so no connection is shared.
+  const pid_t saver = fork();
+  if (saver == 0) {
+    for (int g = 1; g <= 300; ++g) {
+      std::vector<std::string> entries;
+      for (int k = 0; k <= g % 4; ++k)
+        entries.push_back(std::to_string(g) + "/" + std::to_string(k));
+      std::vector<const char*> pointers;
+      for (const std::string& entry : entries) pointers.push_back(entry.c_str());
+      if (FAILED(Save(ExchangeSpaceMode, pointers, std::to_string(g).c_str()))) _exit(1);
+    }
+    _exit(0);
+  }
+  ASSERT_GT(saver, 0);
+  int reads = 0, mixed = 0, status = 0;
+  std::string first_mix;
+  while (waitpid(saver, &status, WNOHANG) == 0) {
+    const ReadBack back = Read(ExchangeSpaceMode);
+    if (FAILED(back.result)) continue;  // before the first save
+    ++reads;
+    const int g = std::atoi(back.export_folder.c_str());
+    bool whole = back.count == g % 4 + 1 && static_cast<int>(back.folders.size()) == back.count;
+    for (int k = 0; whole && k < back.count; ++k) {
+      whole =
+          back.folders[static_cast<std::size_t>(k)] == std::to_string(g) + "/" + std::to_string(k);
+    }
+    if (!whole && mixed++ == 0) {
+      first_mix = "export " + back.export_folder + ", count " + std::to_string(back.count) +
+                  ", first entry " + (back.folders.empty() ? "-" : back.folders[0]);
+    }
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_GT(reads, 0);
+  EXPECT_EQ(mixed, 0) << "of " << reads << " reads; the first: " << first_mix;
+}
+#endif
 
 }  // namespace

@@ -696,6 +696,34 @@ TEST_F(ToolTest, LatestCountsRegularFilesOnlyAndKeepsEqualVersions) {
   }
 }
 
+// Each folder's versions are ranked apart and printed with their folder's
+// path; with -l each keeps its own status.
+TEST_F(ToolTest, LatestOfEachFolderOfATreeWithItsPathAndStatus) {
+  fs::create_directory(At("sub"));
+  for (const char* name : {"a.prt.1", "a.prt.2", "sub/a.prt.5", "sub/a.prt.4"}) {
+    std::ofstream(FromU8(At(name)), std::ios::binary) << name;  // sizes 7 and 11
+  }
+  const char sep = fs::path::preferred_separator == L'\\' ? '\\' : '/';
+  const std::string sub = std::string("sub") + sep + "a.prt.5";
+  Result r = Tool({"ls", "-R", "--latest", At("")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  auto lines = Lines(r.out);
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, (std::vector<std::string>{"a.prt.2", sub}));
+  r = Tool({"--tsv", "ls", "-R", "-l", "--latest", At("")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::string sub_field;  // as --tsv writes it: a backslash doubled
+  for (const char c : sub) sub_field += c == '\\' ? std::string(2, c) : std::string(1, c);
+  std::map<std::string, std::string> fields;  // name => what stands in front of it
+  for (const std::string& line : Lines(r.out)) {
+    fields[line.substr(line.rfind('\t') + 1)] = line.substr(0, line.find('\t', 5) + 1);
+  }
+  EXPECT_EQ(fields,
+            (std::map<std::string, std::string>{
+                {"name", "type\tsize\t"}, {"a.prt.2", "file\t7\t"}, {sub_field, "file\t11\t"}}))
+      << r.out;
+}
+
 #if !defined(_WIN32)
 TEST_F(ToolTest, SortByTimeComparesFractionsOfASecond) {
   const struct {

@@ -242,10 +242,10 @@ TEST(VersionTest, RanksCountDownFromTheLatestVersionAndShareTies) {
                         "bracket.prt.9", "plate.drw.4", "notes", "plate.prt.03", "plate.prt.3"}) {
     names.emplace_back(n);
   }
-  const std::vector<std::size_t> ranks = VersionRanks(
+  const std::vector<std::uint32_t> ranks = VersionRanks(
       names.size(), [&](std::size_t i) -> const XEBUnicodeString& { return names[i]; });
   // bracket.prt: 10, 9, 2, 0; plate.prt: 03 and 3 tie above 0; the others stand alone.
-  EXPECT_EQ(ranks, (std::vector<std::size_t>{2, 1, 3, 0, 1, 0, 0, 0, 0}));
+  EXPECT_EQ(ranks, (std::vector<std::uint32_t>{2, 1, 3, 0, 1, 0, 0, 0, 0}));
 }
 
 }  // namespace

@@ -151,8 +151,9 @@ class Lister : public XEBTreeVisitor {
   }
 
   void Walk() {
-    const bool need_status = o_.long_form || o_.sort == "size" || o_.sort == "time";
-    const int flags = (o_.recursive ? XEB_WALK_RECURSIVE : 0) | (need_status ? XEB_WALK_STATUS : 0);
+    need_status_ = o_.long_form || o_.sort == "size" || o_.sort == "time";
+    const int flags =
+        (o_.recursive ? XEB_WALK_RECURSIVE : 0) | (need_status_ ? XEB_WALK_STATUS : 0);
     unlisted_ = 0;
     const HRESULT hr = XEBWalkDirectoryTree(Text(dir_), flags, *this);
     FlushBatch();
@@ -194,7 +195,14 @@ class Lister : public XEBTreeVisitor {
         FlushBatch();
         batch_folder_.assign(folder);
       }
-      if (IsRegularFile(found)) batch_.push_back(std::move(entry));
+      // Kept as its name alone (its path is the batch's folder and the
+      // name, its status only where it is shown), so that a folder of a
+      // million versions costs little more than its listing.
+      if (IsRegularFile(found)) {
+        batch_.names.Append(std::move(entry.name));
+        batch_.types.push_back(static_cast<std::uint8_t>(entry.type));
+        if (need_status_) batch_.status.push_back({entry.have_status, entry.status});
+      }
       return true;
     }
     Keep(std::move(entry));
@@ -218,13 +226,27 @@ class Lister : public XEBTreeVisitor {
 
   // Of the batch, what --latest or --older keeps, by index into it.
   void FlushBatch() {
-    if (batch_.empty()) return;
-    const std::vector<std::size_t> ranks = VersionRanks(
-        batch_.size(), [&](std::size_t i) -> const XEBUnicodeString& { return batch_[i].name; });
-    for (std::size_t i = 0; i < batch_.size(); ++i) {
-      if ((ranks[i] == 0) == o_.latest) Keep(std::move(batch_[i]));
+    const auto count = static_cast<std::size_t>(batch_.names.Size());
+    if (count == 0) return;
+    const std::vector<std::uint32_t> ranks = VersionRanks(
+        count, [&](std::size_t i) -> const XEBUnicodeString& { return batch_.names.begin()[i]; });
+    for (std::size_t i = 0; i < count; ++i) {
+      if ((ranks[i] == 0) != o_.latest) continue;
+      Listed entry;
+      entry.path = prefix_;
+      entry.path += batch_folder_;
+      AppendNarrow(entry.path, batch_.names.begin()[i]);
+      entry.name = std::move(batch_.names.begin()[i]);
+      entry.type = batch_.types[i];
+      if (need_status_) {
+        entry.have_status = batch_.status[i].first;
+        entry.status = batch_.status[i].second;
+      }
+      Keep(std::move(entry));
     }
-    batch_.clear();
+    batch_.names.RemoveAll(XEBKeepMemory);
+    batch_.types.clear();
+    batch_.status.clear();
   }
 
   void Keep(Listed entry) {
@@ -314,7 +336,14 @@ class Lister : public XEBTreeVisitor {
   std::vector<XEBUnicodeString> filter_;
   std::optional<RowWriter> writer_;
   std::vector<Listed> all_;
-  std::vector<Listed> batch_;  // one folder's versions, for --latest and --older
+  // One folder's versions, for --latest and --older: their names, kinds
+  // and, when they are shown, their status.
+  struct Batch {
+    XEBListValXEBUnicodeString names;
+    std::vector<std::uint8_t> types;
+    std::vector<std::pair<bool, XEBStat64>> status;
+  } batch_;
+  bool need_status_ = false;
   std::string batch_folder_;
   std::uint64_t seen_ = 0;
   std::uint64_t listed_ = 0;

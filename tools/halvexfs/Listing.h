@@ -28,6 +28,9 @@ struct VersionedName {
   std::u16string version;  // the digits without leading zeros; empty for 0
 };
 VersionedName SplitVersion(const XEBUnicodeString& name);
+// The units of name that SplitVersion gives as its base: all of them when
+// there is no version.
+std::size_t VersionedBaseSize(const XEBUnicodeString& name);
 
 // Negative, zero or positive as version a is lower than, equal to or higher
 // than b (both as VersionedName::version holds them).
@@ -36,8 +39,8 @@ int CompareVersions(std::u16string_view a, std::u16string_view b);
 // For each of count names (name(i) gives the i-th), the rank of its version
 // among the versions of its part, counted from the highest: 0 for the
 // latest, 1 for the one below, ...; names that hold the same version share a
-// rank (bracket.prt.03 and bracket.prt.3). Only the parts' names are copied.
-std::vector<std::size_t> VersionRanks(
+// rank (bracket.prt.03 and bracket.prt.3). No name is copied.
+std::vector<std::uint32_t> VersionRanks(
     std::size_t count, const std::function<const XEBUnicodeString&(std::size_t)>& name);
 
 }  // namespace halvexfs

@@ -66,7 +66,14 @@ void AddShow(CLI::App& prefs, Tool& tool) {
     if (!StoreOpens(tool, "prefs show")) return;
     const Read read = ReadList(kModes.at(mode));
     if (FAILED(read.result)) {
-      tool.Refuse("prefs show", "no " + mode + " list is saved");
+      // A list refused for damage (a count its entries cannot back) is told
+      // as the damage, not as a list never saved.
+      std::string finding;
+      if (XEBCheckPreferenceStore(finding) == E_FAIL) {
+        tool.Fail("prefs show", "the preference store is not sound: " + finding);
+      } else {
+        tool.Refuse("prefs show", "no " + mode + " list is saved");
+      }
       return;
     }
     Table table({"kind", "folder"});

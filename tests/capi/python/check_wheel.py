@@ -13,11 +13,12 @@ import re
 import shutil
 import subprocess
 import sys
+import tempfile
 import zipfile
 
 # Run inside the environment: what the module found, and what it answers.
 _PROBE = r"""
-import json, os, halvexfs
+import json, os, shutil, tempfile, halvexfs
 with halvexfs.TemporaryFolder("wheel") as folder:
     open(os.path.join(folder, "bracket.prt.2"), "w").close()
     names = halvexfs.get_file_names(folder, ["prt"])
@@ -26,6 +27,25 @@ try:
     missing = "nothing raised"
 except FileNotFoundError as e:
     missing = e.filename
+# A read-only file comes with the catalogue's message, which the wheel ships.
+# Root may write every file: it asks as nobody, in a child.
+folder = tempfile.mkdtemp()
+os.chmod(folder, 0o755)
+open(os.path.join(folder, "ro.txt"), "w").close()
+os.chmod(os.path.join(folder, "ro.txt"), 0o444)
+if os.geteuid() == 0:
+    read, write = os.pipe()
+    pid = os.fork()
+    if pid == 0:
+        os.setuid(65534)
+        os.write(write, json.dumps(halvexfs.validate_file_access(folder, "ro.txt")).encode())
+        os._exit(0)
+    os.close(write)
+    os.waitpid(pid, 0)
+    read_only = json.loads(os.read(read, 4096))
+else:
+    read_only = halvexfs.validate_file_access(folder, "ro.txt")
+shutil.rmtree(folder)
 maps = open("/proc/self/maps").read().split()
 print(json.dumps({
     "module": halvexfs.__file__,
@@ -34,6 +54,7 @@ print(json.dumps({
     "extension": halvexfs.get_file_extension("model.prt.3", with_version=True),
     "names": names,
     "missing": missing,
+    "read_only": read_only,
     "loaded": sorted({p for p in maps if "libHalvexFileServices" in p or "libXEBPlatform" in p}),
     "environment": dict(os.environ),
 }))
@@ -54,18 +75,8 @@ def _run_paths(library: pathlib.Path) -> list[str]:
     return re.findall(r"\((?:RPATH|RUNPATH)\)\s+Library r(?:un)?path: \[([^]]*)\]", dynamic)
 
 
-def main(wheel: pathlib.Path, version: str, work: pathlib.Path) -> None:
-    expected = f"halvexfs-{version}-py3-none-linux_x86_64.whl"
-    assert wheel.name == expected, (wheel.name, expected)
-    with zipfile.ZipFile(wheel) as archive:
-        held = set(archive.namelist())
-    for member in ("halvexfs/__init__.py", "halvexfs/py.typed", "halvexfs/libHalvexFileServices.so.0",
-                   "halvexfs/libXEBPlatform.so.0", "halvexfs/msgcatalog/XEBCopyAsNew.msg"):
-        assert member in held, (member, sorted(held))
-
-    shutil.rmtree(work, ignore_errors=True)
-    work.mkdir(parents=True)
-    environment = work / "venv"
+def _check_environment(environment: pathlib.Path, wheel: pathlib.Path, version: str,
+                       work: pathlib.Path) -> None:
     plain = {"PATH": "/usr/bin:/bin"}
     _run([sys.executable, "-m", "venv", str(environment)], env=plain)
     python = environment / "bin" / "python"
@@ -84,10 +95,32 @@ def main(wheel: pathlib.Path, version: str, work: pathlib.Path) -> None:
     assert answer["extension"] == "prt.3"
     assert answer["names"] == ["bracket.prt.2"]
     assert answer["missing"] == "/no/such/folder"
-    assert (site / "msgcatalog" / "XEBCopyAsNew.msg").is_file()
+    catalogue = (site / "msgcatalog" / "XEBCopyAsNew.msg").read_text()
+    code, message = answer["read_only"]
+    assert code == 0x80004005 - (1 << 32) and message and f"= {message}" in catalogue, message
     for library in ("libHalvexFileServices.so.0", "libXEBPlatform.so.0"):
         assert all(path == "$ORIGIN" for path in _run_paths(site / library)), library
     assert _run_paths(site / "libHalvexFileServices.so.0") == ["$ORIGIN"]
+
+
+def main(wheel: pathlib.Path, version: str, work: pathlib.Path) -> None:
+    expected = f"halvexfs-{version}-py3-none-linux_x86_64.whl"
+    assert wheel.name == expected, (wheel.name, expected)
+    with zipfile.ZipFile(wheel) as archive:
+        held = set(archive.namelist())
+    for member in ("halvexfs/__init__.py", "halvexfs/py.typed", "halvexfs/libHalvexFileServices.so.0",
+                   "halvexfs/libXEBPlatform.so.0", "halvexfs/msgcatalog/XEBCopyAsNew.msg"):
+        assert member in held, (member, sorted(held))
+
+    shutil.rmtree(work, ignore_errors=True)
+    work.mkdir(parents=True)
+    # In a folder every user may read: the probe asks as nobody, too.
+    environment = pathlib.Path(tempfile.mkdtemp(prefix="halvexfs-wheel-")) / "venv"
+    environment.parent.chmod(0o755)
+    try:
+        _check_environment(environment, wheel, version, work)
+    finally:
+        shutil.rmtree(environment.parent)
     shutil.rmtree(work)
     print(f"{wheel.name}: installed into a fresh environment and called there")
 
