@@ -166,6 +166,12 @@ def document(block, file_doc=False):
             suffix[j] += ' @endinternal'
             i = j
         i += 1
+    # A C function's opening line names its C++ service: that goes to a
+    # paragraph of its own at the end, so that the brief is the function's.
+    m = re.match(r'^C\+\+: (\S+)$', texts[0]) if texts else None
+    if m and len(texts) > 1:
+        texts[0] = ''
+        suffix[-1] += f'{BR}@par C++ service{BR}{m.group(1)}'
     for k, (indent, text) in enumerate(zip(indents, texts)):
         if RULER.match(block[k]) and not file_doc:
             out[k] = block[k].rstrip('\n')

@@ -234,6 +234,15 @@ XEBPLATFORM_API HRESULT XEBCreateDirectoryBeneath(const XEBUnicodeString& base,
                                                   const XEBUnicodeString& relative,
                                                   int is_private = 0);
 
+// Removes the regular file name of the folder base, where name is one
+// component (no separator, not empty, "." or ".."): E_INVALIDARG otherwise.
+// base is opened once, its own spelling followed; name is looked at and
+// removed beneath that handle without following a link. Anything but a
+// regular file there (a link, even to a file; a folder; a device) is left
+// and refused with 0x80070005 (ERROR_ACCESS_DENIED).
+XEBPLATFORM_API HRESULT XEBRemoveFileBeneath(const XEBUnicodeString& base,
+                                             const XEBUnicodeString& name);
+
 // Whether folder (links in its spelling followed) is a file-system root ("/";
 // a drive or share root on Windows) or the user's home folder (HOME, else the
 // user database; USERPROFILE on Windows): folders beneath which nothing may

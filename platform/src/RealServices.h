@@ -32,6 +32,7 @@ class RealFileSystem final : public FileSystem {
                                  const XEBUnicodeString& relative) override;
   HRESULT MakeDirectoryBeneath(const XEBUnicodeString& base, const XEBUnicodeString& relative,
                                int is_private) override;
+  HRESULT RemoveFileBeneath(const XEBUnicodeString& base, const XEBUnicodeString& name) override;
   bool IsRootOrHomeFolder(const XEBUnicodeString& folder) override;
   HRESULT GetTempDirectory(XEBUnicodeString*& temp) override;
   HRESULT OpenDirectory(const char* path, XEBDirectory& dir) override;
