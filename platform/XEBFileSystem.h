@@ -9,8 +9,9 @@
 // failure an out-parameter is left as it was unless the function says
 // otherwise. Operating-system errors come back as
 // 0x8007xxxx codes carrying the Windows error number (ERROR_FILE_NOT_FOUND,
-// ERROR_ACCESS_DENIED, ...; platform/XEBResult.h names them), errno values
-// through one table (platform/src/ErrnoResults.h).
+// ERROR_ACCESS_DENIED, ...; platform/XEBResult.h names them): an errno value
+// becomes the code Windows gives for the same failure (ENOENT
+// ERROR_FILE_NOT_FOUND, ENOTEMPTY ERROR_DIR_NOT_EMPTY), any other E_FAIL.
 //
 // Paths: the native separator is '/' on Linux and '\' on Windows. Splitting
 // takes both '/' and '\' as separators everywhere; joining writes the native
@@ -233,6 +234,15 @@ XEBPLATFORM_API HRESULT XEBRemoveDirectoryBeneath(const XEBUnicodeString& base,
 XEBPLATFORM_API HRESULT XEBCreateDirectoryBeneath(const XEBUnicodeString& base,
                                                   const XEBUnicodeString& relative,
                                                   int is_private = 0);
+
+// Removes the regular file name of the folder base, where name is one
+// component (no separator, not empty, "." or ".."): E_INVALIDARG otherwise.
+// base is opened once, its own spelling followed; name is looked at and
+// removed beneath that handle without following a link. Anything but a
+// regular file there (a link, even to a file; a folder; a device) is left
+// and refused with 0x80070005 (ERROR_ACCESS_DENIED).
+XEBPLATFORM_API HRESULT XEBRemoveFileBeneath(const XEBUnicodeString& base,
+                                             const XEBUnicodeString& name);
 
 // Whether folder (links in its spelling followed) is a file-system root ("/";
 // a drive or share root on Windows) or the user's home folder (HOME, else the

@@ -45,6 +45,8 @@ class XEBPLATFORM_API FileSystem {
   // The contract of XEBCreateDirectoryBeneath.
   virtual HRESULT MakeDirectoryBeneath(const XEBUnicodeString& base,
                                        const XEBUnicodeString& relative, int is_private) = 0;
+  // As XEBRemoveFileBeneath.
+  virtual HRESULT RemoveFileBeneath(const XEBUnicodeString& base, const XEBUnicodeString& name) = 0;
   // As XEBIsRootOrHomeFolder.
   virtual bool IsRootOrHomeFolder(const XEBUnicodeString& folder) = 0;
   // Sets temp to the temporary directory, or leaves it null (a success that
@@ -118,6 +120,9 @@ class FileSystemWrapper : public ServiceWrapper<FileSystem> {
   HRESULT MakeDirectoryBeneath(const XEBUnicodeString& base, const XEBUnicodeString& relative,
                                int is_private) override {
     return target().MakeDirectoryBeneath(base, relative, is_private);
+  }
+  HRESULT RemoveFileBeneath(const XEBUnicodeString& base, const XEBUnicodeString& name) override {
+    return target().RemoveFileBeneath(base, name);
   }
   bool IsRootOrHomeFolder(const XEBUnicodeString& folder) override {
     return target().IsRootOrHomeFolder(folder);

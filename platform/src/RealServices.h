@@ -9,6 +9,7 @@
 #include <string>
 
 #include "PathRules.h"
+#include "ThreadSafety.h"
 #include "platform/XEBPlatformSeam.h"
 
 namespace xeb {
@@ -32,6 +33,7 @@ class RealFileSystem final : public FileSystem {
                                  const XEBUnicodeString& relative) override;
   HRESULT MakeDirectoryBeneath(const XEBUnicodeString& base, const XEBUnicodeString& relative,
                                int is_private) override;
+  HRESULT RemoveFileBeneath(const XEBUnicodeString& base, const XEBUnicodeString& name) override;
   bool IsRootOrHomeFolder(const XEBUnicodeString& folder) override;
   HRESULT GetTempDirectory(XEBUnicodeString*& temp) override;
   HRESULT OpenDirectory(const char* path, XEBDirectory& dir) override;
@@ -119,8 +121,9 @@ class RealPreferenceStore final : public PreferenceStore {
   HRESULT CheckStore(std::string& finding) override;
 
  private:
-  std::mutex mutex_;
-  std::map<std::string, std::unique_ptr<SqliteRepository>, std::less<>> repositories_;
+  Mutex mutex_;
+  std::map<std::string, std::unique_ptr<SqliteRepository>, std::less<>> repositories_
+      XEB_GUARDED_BY(mutex_);
 };
 
 // Per operating system: the folder of the platform library itself, as narrow

@@ -153,6 +153,10 @@ HRESULT XEBCloseDirectory(XEBDirectory* dir) {
   return xeb::Current<xeb::FileSystem>().CloseDirectory(*dir);
 }
 
+HRESULT XEBRemoveFileBeneath(const XEBUnicodeString& base, const XEBUnicodeString& name) {
+  return xeb::Current<xeb::FileSystem>().RemoveFileBeneath(base, name);
+}
+
 HRESULT XEBWalkDirectoryTree(const XEBUnicodeString& top, int flags, XEBTreeVisitor& visitor) {
   if (top.Utf16().find(u'\0') != std::u16string_view::npos) return E_INVALIDARG;
   return xeb::Current<xeb::FileSystem>().WalkDirectoryTree(top, flags, visitor);

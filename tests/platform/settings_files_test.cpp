@@ -411,6 +411,14 @@ TEST_F(SettingsLinksTest, ALinkAtTheLockIsRefusedWithItsName) {
   EXPECT_NE(why.find("'" + file_ + ".lock' is a symbolic link"), std::string::npos) << why;
   EXPECT_FALSE(fs::exists(outside_ + "/missing"));
   EXPECT_FALSE(fs::exists(file_));
+
+  // A FIFO there is refused at once: an editor that waited on it would hold
+  // every later editor up too.
+  fs::remove(file_ + ".lock");
+  ASSERT_EQ(mkfifo((file_ + ".lock").c_str(), 0600), 0);
+  EXPECT_EQ(Add(file_, "DATA", "/srv/data", &why), XEB_E_BAD_FILE_TYPE);
+  EXPECT_NE(why.find("'" + file_ + ".lock' is a FIFO"), std::string::npos) << why;
+  EXPECT_FALSE(fs::exists(file_));
 }
 
 TEST_F(SettingsLinksTest, ALinkedTeamFileIsEditedInPlaceAndStaysLinked) {

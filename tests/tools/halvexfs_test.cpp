@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -358,6 +360,22 @@ TEST_F(ToolTest, TsvEscapesNamesThatHoldTabsNewlinesAndBackslashes) {
                                              "tab\\there.txt"}));
 }
 
+TEST_F(ToolTest, APersonsTableQuotesControlCharactersAndAlignsSizesRight) {
+  Touch(At("tab\there.txt"));
+  std::ofstream(FromU8(At("big.txt")), std::ios::binary) << std::string(12345, 'x');
+  const Result r = Tool({"ls", "-l", "--sort", "name", At("")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 3u) << r.out;
+  EXPECT_NE(lines[1].find("file  12345  "), std::string::npos) << lines[1];
+  EXPECT_NE(lines[2].find("file      1  "), std::string::npos) << lines[2];
+  EXPECT_NE(lines[2].find("'tab\\there.txt'"), std::string::npos) << lines[2];
+  const auto json = nlohmann::json::parse(Tool({"--json", "name", "check", "a:b"}).out);
+  EXPECT_EQ(json[0]["accepted"], false);
+  const auto access = nlohmann::json::parse(Tool({"--json", "access", At(""), "x"}).out);
+  EXPECT_EQ(access[0]["detail"], U8(FromU8(At("")) / "x"));  // no quotes in a value
+}
+
 TEST_F(ToolTest, NullEndedRecordsCarryNewlinesUnchanged) {
   Touch(At("new\nline.prt"));
   Touch(At("plain.prt"));
@@ -447,6 +465,20 @@ TEST_F(ToolTest, MkdirsRefusesWhatIsNotAFolder) {
   EXPECT_EQ(Tool({"mkdirs", made}).status, 0);
   EXPECT_TRUE(fs::is_directory(FromU8(made)));
   EXPECT_EQ(Tool({"mkdirs", made}).status, 0);  // there already: done
+}
+
+TEST_F(ToolTest, ASingleAnswerIsJustTheValueAndTablesKeepTheirRows) {
+  const How in_work{false, {{"TMPDIR", At("")}, {"TMP", At("")}, {"TEMP", At("")}}};
+  const Result plain = Tool({"tmp", "create", "job", "--unique"}, in_work);
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const auto lines = Lines(plain.out);
+  ASSERT_EQ(lines.size(), 1u) << plain.out;
+  EXPECT_TRUE(fs::is_directory(FromU8(lines[0]))) << lines[0];
+  EXPECT_EQ(U8(FromU8(lines[0]).filename()).substr(0, 4), "job_");
+  const auto rows = TsvRows(Tool({"--tsv", "tmp", "create", "job2"}, in_work).out);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"path", "name"}));
+  EXPECT_EQ(rows[1][1], "job2");
 }
 
 TEST_F(ToolTest, MkdirsTakesARelativePathFromTheCurrentFolder) {
@@ -577,6 +609,14 @@ TEST_F(ToolTest, ATypoNamesTheUnknownCommandAndTheNearest) {
       {{"--tsv", "stta", "x"}, "unknown command 'stta'; did you mean 'stat'?"},
       {{"name", "chek", "x"}, "unknown command 'name chek'; did you mean 'name check'?"},
       {{"frobnicate"}, "unknown command 'frobnicate'; the commands are"},
+      {{"ls", "--lates", "."}, "halvexfs: ls: unknown option '--lates'; did you mean '--latest'?"},
+      {{"stat", "-dash.prt"},
+       "halvexfs: stat: unknown option '-dash.prt'; to name a path that begins with '-', put '--' "
+       "in front of it (halvexfs stat -- -dash.prt)"},
+      {{"path", "join", "/srv"}, "halvexfs: path join: NAME is required"},
+      {{"tmp", "create", ""},
+       "halvexfs: tmp create: cannot create '' in the temporary directory: "
+       "the name is empty"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -611,23 +651,28 @@ TEST_F(ToolTest, StatAsksAboutThePathAsGiven) {
 }
 #endif
 
-TEST_F(ToolTest, StatGivesCreationAndModificationDates) {
-  Touch(At("plan.txt"));
-  const Result plain = Tool({"--tsv", "stat", At("plan.txt")});
-  const Result iso = Tool({"--tsv", "stat", "--iso", At("plan.txt")});
-  ASSERT_EQ(plain.status, 0) << plain.err;
-  ASSERT_EQ(iso.status, 0) << iso.err;
-  const auto p = TsvRows(plain.out), i = TsvRows(iso.out);
-  ASSERT_EQ(p.size(), 2u);
-  ASSERT_EQ(i.size(), 2u);
-  EXPECT_EQ(p[0][4], "created");
-  EXPECT_EQ(p[0][5], "modified");
+TEST_F(ToolTest, StatGivesServiceFormsToAPersonAndBytesAndIsoToPrograms) {
+  std::ofstream(FromU8(At("plan.txt")), std::ios::binary) << std::string(22, 'x');
   const std::regex service_form(R"(\d\d/\d\d/\d\d \d\d:\d\d)");
   const std::regex iso_form(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)");
-  EXPECT_TRUE(std::regex_match(p[1][4], service_form)) << p[1][4];
-  EXPECT_TRUE(std::regex_match(p[1][5], service_form)) << p[1][5];
-  EXPECT_TRUE(std::regex_match(i[1][4], iso_form)) << i[1][4];
-  EXPECT_TRUE(std::regex_match(i[1][5], iso_form)) << i[1][5];
+  const Result plain = Tool({"stat", At("plan.txt")});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_NE(plain.out.find("size KiB"), std::string::npos) << plain.out;
+  EXPECT_TRUE(std::regex_search(plain.out, service_form)) << plain.out;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--tsv", "stat", At("plan.txt")},
+        {"--tsv", "stat", "--iso", At("plan.txt")}}) {
+    const Result r = Tool(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto rows = TsvRows(r.out);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][3], "size");
+    EXPECT_EQ(rows[1][3], "22");  // bytes, not 0 KiB
+    EXPECT_TRUE(std::regex_match(rows[1][4], iso_form)) << rows[1][4];
+    EXPECT_TRUE(std::regex_match(rows[1][5], iso_form)) << rows[1][5];
+  }
+  const auto json = nlohmann::json::parse(Tool({"--json", "stat", At("plan.txt")}).out);
+  EXPECT_EQ(json[0]["size"], 22);
 }
 
 // ---------------------------------------------------------------------------
@@ -703,6 +748,9 @@ TEST_F(ToolTest, LatestOfEachFolderOfATreeWithItsPathAndStatus) {
   for (const char* name : {"a.prt.1", "a.prt.2", "sub/a.prt.5", "sub/a.prt.4"}) {
     std::ofstream(FromU8(At(name)), std::ios::binary) << name;  // sizes 7 and 11
   }
+  // Two days apart, so that their modification times print differently.
+  const fs::path older = FromU8(At("sub/a.prt.5"));
+  fs::last_write_time(older, fs::last_write_time(older) - std::chrono::hours(48));
   const char sep = fs::path::preferred_separator == L'\\' ? '\\' : '/';
   const std::string sub = std::string("sub") + sep + "a.prt.5";
   Result r = Tool({"ls", "-R", "--latest", At("")});
@@ -715,9 +763,13 @@ TEST_F(ToolTest, LatestOfEachFolderOfATreeWithItsPathAndStatus) {
   std::string sub_field;  // as --tsv writes it: a backslash doubled
   for (const char c : sub) sub_field += c == '\\' ? std::string(2, c) : std::string(1, c);
   std::map<std::string, std::string> fields;  // name => what stands in front of it
+  std::set<std::string> times;
   for (const std::string& line : Lines(r.out)) {
-    fields[line.substr(line.rfind('\t') + 1)] = line.substr(0, line.find('\t', 5) + 1);
+    const std::size_t name = line.rfind('\t') + 1, time = line.find('\t', 5) + 1;
+    fields[line.substr(name)] = line.substr(0, time);
+    times.insert(line.substr(time, name - time));
   }
+  EXPECT_EQ(times.size(), 3u) << "the header's and each file's own time: " << r.out;
   EXPECT_EQ(fields,
             (std::map<std::string, std::string>{
                 {"name", "type\tsize\t"}, {"a.prt.2", "file\t7\t"}, {sub_field, "file\t11\t"}}))
@@ -749,6 +801,77 @@ TEST_F(ListingTest, SeveralFoldersAndExtensionsWrittenWithADot) {
       Listed({"ls", "--ext", " .prt, txt", "--latest", At("sub"), At("")}),
       (std::vector<std::string>{in("", "bracket.prt.3"), in("", "part10.txt"), in("", "part2.txt"),
                                 in("", "plate.prt.1"), in("sub", "shaft.prt.4")}));
+}
+
+// What a folder holds, by name, with the content of each file.
+std::map<std::string, std::string> Holdings(const fs::path& folder) {
+  std::map<std::string, std::string> held;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = U8(entry.path().filename());
+    held[name] = entry.is_symlink()     ? "link"
+                 : entry.is_directory() ? "folder"
+                                        : ReadAll(entry.path());
+  }
+  return held;
+}
+
+TEST_F(ToolTest, PruneKeepsTheHighestVersionsOfEachPartAndNothingElseChanges) {
+  fs::create_directory(At("parts"));
+  for (const char* name : {"bracket.prt", "bracket.prt.1", "bracket.prt.2", "bracket.prt.10",
+                           "bracket.prt.9", "plate.prt.03", "plate.prt.3", "plate.prt.1",
+                           "plate.prt.2", "shaft.prt.4", "notes.txt", "drawing.drw.1"}) {
+    Touch(At(std::string("parts/") + name));
+  }
+  Touch(At("outside.prt.1"));
+  fs::create_directory(At("parts/bracket.prt.0"));  // a folder with a versioned name
+#if !defined(_WIN32)
+  ASSERT_EQ(symlink(At("outside.prt.1").c_str(), At("parts/shaft.prt.1").c_str()), 0);
+#endif
+  const auto before = Holdings(work_ / "parts");
+  const auto in_parts = [&](const char* name) { return U8(FromU8(At("parts")) / name); };
+  const std::string expected = in_parts("bracket.prt.1") + "\n" + in_parts("bracket.prt.2") + "\n" +
+                               in_parts("plate.prt.1") + "\n";
+
+  const Result dry = Tool({"prune", "--keep", "2", At("parts")});
+  EXPECT_EQ(dry.status, 0) << dry.err;
+  EXPECT_EQ(dry.out, expected);
+  EXPECT_NE(dry.err.find("dry run: nothing was removed"), std::string::npos) << dry.err;
+  EXPECT_EQ(Holdings(work_ / "parts"), before);
+
+  const Result done = Tool({"prune", "--keep", "2", "--yes", At("parts")});
+  EXPECT_EQ(done.status, 0) << done.err;
+  EXPECT_EQ(done.out, expected);
+  auto after = before;
+  for (const char* gone : {"bracket.prt.1", "bracket.prt.2", "plate.prt.1"}) after.erase(gone);
+  EXPECT_EQ(Holdings(work_ / "parts"), after);
+  EXPECT_TRUE(fs::exists(FromU8(At("outside.prt.1"))));
+
+  EXPECT_EQ(Tool({"prune", "--keep", "2", "--yes", At("parts")}).status, 1);  // nothing left to do
+  EXPECT_EQ(Tool({"prune", "--keep", "0", At("parts")}).status, 2);
+}
+
+TEST_F(ListingTest, PathCommandsTakeADLNamePathOnlyWhenToldSo) {
+  fs::create_directory(At("cfg"));
+  std::ofstream(FromU8(At("cfg/DLNameDefinitions.txt")), std::ios::binary)
+      << "PARTS=" << At("sub") << "\n";
+  const How with_parts{false, {{"XEBSettingsDir", At("cfg")}, {"XEBDLNameDefinitions", ""}}};
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"ls", "XEBDLN://PARTS"}, {"ls", "--dlname", "PARTS"}}) {
+    const Result r = Tool(args, with_parts);
+    EXPECT_EQ(r.status, 0) << r.err;
+    auto lines = Lines(r.out);
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{"deeper", "shaft.prt.4"}));
+  }
+  const Result stat = Tool({"--tsv", "stat", "--dlname", "PARTS/shaft.prt.4"}, with_parts);
+  EXPECT_EQ(stat.status, 0) << stat.err;
+  EXPECT_EQ(TsvRows(stat.out).at(1).at(1), "yes");
+  // A plain path is never taken for one: there is no folder PARTS here.
+  EXPECT_EQ(Tool({"ls", "PARTS"}, with_parts).status, 2);
+  const Result unknown = Tool({"ls", "XEBDLN://NOPE/x"}, with_parts);
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_NE(unknown.err.find("cannot resolve the DLName path 'XEBDLN://NOPE/x'"), std::string::npos)
+      << unknown.err;
 }
 
 TEST_F(ListingTest, SortsNaturallyAndByVersion) {

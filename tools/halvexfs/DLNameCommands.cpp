@@ -1,6 +1,9 @@
 // halvexfs dlname: the DLName registry and its definitions file.
+#include <sys/stat.h>
+
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,8 +22,13 @@ std::string DefinitionsFile(Tool& tool, const std::string& command, bool make_fo
   XEBUnicodeString file;
   const HRESULT hr = XEBGetDLNameDefinitionsFile(file, make_folder);
   if (FAILED(hr)) {
-    tool.Fail(command, "no definitions file (set XEBDLNameDefinitions, XEBSettingsDir or HOME)",
-              hr);
+    const std::string problem = SettingsFolderProblem();
+    if (!problem.empty()) {
+      tool.Fail(command, "no definitions file: " + problem, hr);
+    } else {
+      tool.Fail(command, "no definitions file (set XEBDLNameDefinitions, XEBSettingsDir or HOME)",
+                hr);
+    }
     return {};
   }
   return Narrow(file);
@@ -54,7 +62,32 @@ std::string Refusal(const std::string& name, const std::string& folder) {
     return "refused the name " + Quote(name) +
            ": it is empty, begins with '#' or holds a separator, a colon, '=' or white space";
   }
+  if (folder.find_first_of("\r\n") != std::string::npos) {
+    return "refused the folder " + Quote(folder) +
+           ": it holds a line break, which would end its line of the definitions file";
+  }
   return "refused the folder " + Quote(folder) + ": it is not an absolute path";
+}
+
+// The folder that file defines name as now, if it does.
+std::optional<std::string> DefinedFolder(const std::string& file, const std::string& name) {
+  std::vector<XEBDLNameDefinition> definitions;
+  std::vector<XEBDLNameProblem> problems;
+  if (FAILED(XEBReadDLNameDefinitions(Text(file), definitions, problems))) return std::nullopt;
+  for (const XEBDLNameDefinition& definition : definitions) {
+    if (Narrow(definition.name) == name) return Narrow(definition.folder);
+  }
+  return std::nullopt;
+}
+
+// Settings that make the registry's answers differ from what a user expects.
+void WarnIfInactive() {
+  unsigned char active = 1;
+  if (SUCCEEDED(HalvexMorlaDLNameServices::GetDLNameSettingActivationStatus(active)) &&
+      active != 1) {
+    std::cerr << "halvexfs: warning: DLNames are inactive (the DLName activation setting); the "
+                 "registry answers all the same\n";
+  }
 }
 
 void AddList(CLI::App& group, Tool& tool) {
@@ -90,6 +123,7 @@ void AddAdd(CLI::App& group, Tool& tool) {
     const std::string &name = o->name, &folder = o->folder;
     const std::string file = DefinitionsFile(tool, "dlname add", true);
     if (file.empty()) return;
+    const std::optional<std::string> before = DefinedFolder(file, name);
     std::string why;
     const HRESULT hr = XEBAddDLNameDefinition(Text(file), Text(name), Text(folder), &why);
     if (hr == E_INVALIDARG && why.empty()) return tool.Refuse("dlname add", Refusal(name, folder));
@@ -97,7 +131,16 @@ void AddAdd(CLI::App& group, Tool& tool) {
       return tool.Refuse("dlname add", "refused " + Quote(name + "=" + folder) + ": " + why);
     }
     if (FAILED(hr)) return FailOnFile(tool, "dlname add", "cannot write", file, hr, why);
-    std::cout << file << ": " << name << "=" << folder << (hr == S_FALSE ? " (unchanged)" : "")
+    XEBUnicodeString asked = Text(folder);
+    XEBStat64 status{};
+    if (FAILED(XEBFileStat64(&asked, &status, 1)) || !S_ISDIR(status.st_mode)) {
+      std::cerr << "halvexfs: warning: dlname add: " << Quote(folder)
+                << " is not a folder (yet); paths of " << Quote(name)
+                << " lead nowhere until it is\n";
+    }
+    std::string was;
+    if (hr != S_FALSE && before) was = " (replaces " + *before + ")";
+    std::cout << file << ": " << name << "=" << folder << (hr == S_FALSE ? " (unchanged)" : was)
               << "\n";
   });
 }
@@ -128,13 +171,39 @@ struct ResolveOptions {
   std::vector<std::string> paths;
 };
 
+// Why path, given to the resolution, gave no real path.
+std::string WhyNotResolved(const std::string& path) {
+  std::vector<std::string> parts;
+  std::size_t begin = 0;
+  while (begin <= path.size()) {
+    std::size_t end = path.find_first_of("/\\", begin);
+    if (end == std::string::npos) end = path.size();
+    parts.push_back(path.substr(begin, end - begin));
+    begin = end + 1;
+  }
+  XEBUnicodeString first = Text(parts.front());
+  XEBUnicodeString* folder = nullptr;
+  XEBGetDLName(&first, &folder);  // the registry's own string
+  if (folder == nullptr) return "it does not begin with a registered DLName";
+  for (const std::string& part : parts) {
+    if (part == "..") {
+      return "it holds a '..' component, which could lead out of the folder of " +
+             Quote(parts.front());
+    }
+  }
+  return "the folder of " + Quote(parts.front()) + " does not lead to a real path";
+}
+
 void AddResolve(CLI::App& group, Tool& tool) {
   auto o = std::make_shared<ResolveOptions>();
-  CLI::App* resolve =
-      group.add_subcommand("resolve", "The real path of each DLName path (NAME/rest...)");
+  CLI::App* resolve = group.add_subcommand(
+      "resolve",
+      "The real path of each DLName path (NAME/rest...), one a line (--tsv, --json: a table of "
+      "each path and its real path)");
   resolve->add_option("PATH", o->paths, "DLName paths such as DATA/plans/plan.txt")->required();
   resolve->callback([&tool, o] {
     WarnOfBadLines(tool, "dlname resolve");
+    WarnIfInactive();
     Table table({"dlname path", "real path"});
     for (const std::string& p : o->paths) {
       XEBUnicodeString path = Text(p), real;
@@ -142,13 +211,18 @@ void AddResolve(CLI::App& group, Tool& tool) {
       if (FAILED(hr)) {
         tool.Fail("dlname resolve", "cannot resolve " + Quote(p), hr);
       } else if (real.GetLengthInChar() == 0) {
-        tool.Refuse("dlname resolve",
-                    "cannot resolve " + Quote(p) + ": it does not begin with a registered DLName");
+        tool.Refuse("dlname resolve", "cannot resolve " + Quote(p) + ": " + WhyNotResolved(p));
       }
-      table.Row(
-          {p, SUCCEEDED(hr) && real.GetLengthInChar() != 0 ? Cell(Narrow(real)) : Cell::None()});
+      const bool resolved = SUCCEEDED(hr) && real.GetLengthInChar() != 0;
+      // One answer a path, one a line, as realpath prints them; the table
+      // keeps the question beside it.
+      if (tool.style() == Style::kAligned) {
+        if (resolved) Out().Append(Narrow(real) + "\n");
+        continue;
+      }
+      table.Row({p, resolved ? Cell(Narrow(real)) : Cell::None()});
     }
-    table.Print(tool);
+    if (tool.style() != Style::kAligned) table.Print(tool);
   });
 }
 
@@ -190,16 +264,69 @@ std::string SpellingHint(const std::string& folder) {
 
 struct FindOptions {
   std::string folder;
+  bool within = false;
 };
+
+// path written as a DLName path (PARTS/sub/a.prt) through the DLName whose
+// folder holds it, the deepest such folder first, then registry order;
+// empty when no DLName's folder holds it.
+std::string WithinDLName(const std::string& path) {
+  unsigned int count = 0;
+  XEBUnicodeString** names = nullptr;
+  if (FAILED(XEBGetDLNameList(nullptr, nullptr, &count, &names))) return "";
+  const XEBUnicodeString asked = Text(path);
+  std::string best;
+  std::size_t best_depth = 0;
+  for (unsigned int i = 0; i < count; ++i) {
+    XEBUnicodeString* folder = nullptr;
+    XEBGetDLName(names[i], &folder);  // the registry's own string
+    if (folder == nullptr) continue;
+    XEBUnicodeString rest;
+    // The folder itself is the DLName alone: a file name joined onto both.
+    XEBUnicodeString probe = asked, inside = *folder;
+    const XEBUnicodeString mark("x");
+    XEBMakePath(&probe, &mark);
+    if (!XEBPathBelow(*folder, asked, rest)) {
+      if (!XEBPathBelow(inside, probe, rest) || Narrow(rest) != "x") continue;
+      rest = XEBUnicodeString();
+    }
+    const std::size_t depth = folder->GetLengthInChar();
+    if (!best.empty() && depth <= best_depth) continue;
+    std::string written = Narrow(*names[i]);
+    std::string remainder = Narrow(rest);
+    for (char& c : remainder) {
+      if (XEBIsNativeSeparator(static_cast<char16_t>(c))) c = '/';
+    }
+    if (!remainder.empty()) written += "/" + remainder;
+    best = written;
+    best_depth = depth;
+  }
+  XEBDeleteStringArray(names);
+  return best;
+}
 
 void AddFind(CLI::App& group, Tool& tool) {
   auto o = std::make_shared<FindOptions>();
   CLI::App* find =
-      group.add_subcommand("find", "The first DLName whose folder is FOLDER, exactly as written");
-  find->add_option("FOLDER", o->folder, "the real folder")->required();
+      group.add_subcommand("find",
+                           "The first DLName whose folder is FOLDER, exactly as written; with "
+                           "--within, PATH written as a DLName path through the DLName whose "
+                           "folder holds it (/srv/parts/sub/a.prt: PARTS/sub/a.prt)");
+  find->add_option("FOLDER", o->folder, "the real folder (with --within: any path)")->required();
+  find->add_flag("--within", o->within,
+                 "find the DLName whose folder holds FOLDER, the deepest first, and print FOLDER "
+                 "as a DLName path");
   find->callback([&tool, o] {
     const std::string& folder = o->folder;
     WarnOfBadLines(tool, "dlname find");
+    if (o->within) {
+      const std::string written = WithinDLName(folder);
+      if (written.empty()) {
+        return tool.Refuse("dlname find", "no DLName's folder holds " + Quote(folder));
+      }
+      Out().Append(written + "\n");
+      return;
+    }
     XEBUnicodeString path = Text(folder), dlname;
     const HRESULT hr = HalvexMorlaDLNameServices::GetExistingDLNameforFilePath(path, dlname);
     if (dlname.GetLengthInChar() != 0) {
@@ -215,7 +342,9 @@ void AddFind(CLI::App& group, Tool& tool) {
 
 void AddReport(CLI::App& group, Tool& tool) {
   CLI::App* report = group.add_subcommand(
-      "report", "Register the folder named by XEBReport as DLNameReportLocation, and show it");
+      "report",
+      "Register the folder named by XEBReport as DLNameReportLocation for this process only, and "
+      "show it (the definitions file is not changed: each program registers it when it starts)");
   report->callback([&tool] {
     XEBUnicodeString dlname;
     const HRESULT hr = HalvexMorlaDLNameServices::SetReportLocationDLName(dlname);
@@ -231,6 +360,9 @@ void AddReport(CLI::App& group, Tool& tool) {
     Table table({"dlname", "folder"});
     table.Row({Narrow(dlname), Narrow(real)});
     table.Print(tool);
+    Out().Flush();
+    std::cerr << "halvexfs: dlname report: registered for this process only; the definitions file "
+                 "is unchanged\n";
   });
 }
 

@@ -71,6 +71,7 @@ std::string ModificationDate(const std::string& path, bool iso) {
 struct StatOptions {
   std::vector<std::string> paths;
   bool iso = false;
+  bool dlname = false;
 };
 
 void AddStat(CLI::App& app, Tool& tool) {
@@ -79,12 +80,23 @@ void AddStat(CLI::App& app, Tool& tool) {
       "stat",
       "Whether each PATH (asked about as given) is a file, read-only and readable, its size in "
       "KiB, its creation and modification dates (exit 1: a path cannot be read). The creation "
-      "date is the file system's birth time where it records one, else the modification time");
+      "date is the file system's birth time where it records one, else the modification time. "
+      "--tsv and --json give the size in bytes and the dates in ISO 8601");
   stat->add_option("PATH", o->paths, "the files or folders to ask about")->required();
   stat->add_flag("--iso", o->iso, "dates as ISO 8601, local time with its offset");
+  stat->add_flag("--dlname", o->dlname,
+                 "each PATH is a DLName path (PARTS/sub/a.prt); XEBDLN://PARTS/sub/a.prt is one "
+                 "without it");
   stat->callback([&tool, o] {
-    Table table({"path", "file", "read-only", "size KiB", "created", "modified", "readable"});
-    for (const std::string& p : o->paths) {
+    // Programs get bytes and ISO 8601 dates; a person the service's forms.
+    const bool machine = tool.style() != Style::kAligned;
+    const bool iso = o->iso || machine;
+    Table table({"path", "file", "read-only", machine ? "size" : "size KiB", "created", "modified",
+                 "readable"});
+    table.AlignRight(3);
+    for (const std::string& given : o->paths) {
+      std::string p;
+      if (!RealPathOf(tool, "stat", given, o->dlname, p)) continue;
       XEBUnicodeString path = Text(p), none;
       const unsigned char exists = HalvexFileServices::IsFileAlreadyExist(path);
       // An empty folder joins onto nothing: the service asks about p itself.
@@ -95,9 +107,15 @@ void AddStat(CLI::App& app, Tool& tool) {
       HalvexFileServices::IsPathAvailable(path, readable);
       // A path that cannot be read is a negative answer, not a failure.
       if (readable != 1) tool.No();
-      const std::string created = CreationDate(p, o->iso), modified = ModificationDate(p, o->iso);
-      table.Row({p, Cell::Truth(exists == 1), Cell::Truth(read_only == 1),
-                 SUCCEEDED(sized) ? Cell::Number(static_cast<long long>(size)) : Cell::None(),
+      const std::string created = CreationDate(p, iso), modified = ModificationDate(p, iso);
+      Cell size_cell = SUCCEEDED(sized) ? Cell::Number(static_cast<long long>(size)) : Cell::None();
+      XEBStat64 status{};
+      if (machine) {
+        size_cell = SUCCEEDED(sized) && StatusOf(p, status, 1)
+                        ? Cell::Number(static_cast<long long>(status.st_size))
+                        : Cell::None();
+      }
+      table.Row({given, Cell::Truth(exists == 1), Cell::Truth(read_only == 1), size_cell,
                  created == "-" ? Cell::None() : Cell(created),
                  modified == "-" ? Cell::None() : Cell(modified), Cell::Truth(readable == 1)});
     }
@@ -205,7 +223,9 @@ struct TemporaryCreateOptions {
 void AddTemporaryCreate(CLI::App& group, Tool& tool) {
   auto o = std::make_shared<TemporaryCreateOptions>();
   CLI::App* create =
-      group.add_subcommand("create", "Create folder NAME (mode 0700) in the temporary directory");
+      group.add_subcommand("create",
+                           "Create folder NAME (mode 0700) in the temporary directory and print "
+                           "its path (--tsv, --json: a table of the path and the name)");
   create->add_option("NAME", o->name, "the folder's name")->required();
   create->add_flag("--unique", o->unique, "append _ and a new identifier to the name");
   create->callback([&tool, o] {
@@ -215,10 +235,17 @@ void AddTemporaryCreate(CLI::App& group, Tool& tool) {
         HalvexFileServices::CreateTemporaryFolder(Text(name), full, folder, o->unique ? 1 : 0);
     const std::string what = "cannot create " + Quote(name) + " in the temporary directory";
     if (hr == E_INVALIDARG) {
-      return tool.Fail("tmp create",
-                       what + ": the name must be a relative name without a .. component");
+      return tool.Fail("tmp create", what + (name.empty() ? ": the name is empty"
+                                                          : ": the name must be a relative name "
+                                                            "without a .. component"));
     }
     if (FAILED(hr)) return tool.Fail("tmp create", what + " " + Quote(TemporaryDirectory()), hr);
+    // One answer, printed as mktemp -d prints it; --tsv and --json keep the
+    // table with the name.
+    if (tool.style() == Style::kAligned) {
+      Out().Append(Narrow(full) + "\n");
+      return;
+    }
     Table table({"path", "name"});
     table.Row({Narrow(full), Narrow(folder)});
     table.Print(tool);
@@ -316,10 +343,14 @@ void AddAccess(CLI::App& app, Tool& tool) {
                            static_cast<std::ptrdiff_t>(file_name.GetLengthInChar());
     const bool yes = !exists && SUCCEEDED(may) && name_fits;
     Table table({"question", "answer", "detail"});
-    table.Row({"target exists", Cell::Truth(exists), Quote(Narrow(target))});
+    // A person reads the paths quoted; a program gets them as they are.
+    const auto shown = [&tool](const std::string& path) {
+      return tool.style() == Style::kAligned ? Quote(path) : path;
+    };
+    table.Row({"target exists", Cell::Truth(exists), shown(Narrow(target))});
     table.Row({"target is read-only", Cell::Truth(read_only),
                message.GetLengthInChar() > 0 ? Narrow(message) : ""});
-    table.Row({"folder exists", Cell::Truth(folder_exists), Quote(into)});
+    table.Row({"folder exists", Cell::Truth(folder_exists), shown(into)});
     table.Row({"is a folder", Cell::Truth(is_folder), ""});
     table.Row(
         {"may create files in it", Cell::Truth(SUCCEEDED(may)), SUCCEEDED(may) ? "" : Reason(may)});

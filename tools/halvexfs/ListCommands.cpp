@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +31,7 @@ struct ListOptions {
   std::string sort;
   bool recursive = false;
   bool null = false;
+  bool dlname = false;
 };
 
 // One listed entry: its path as printed (narrow) and what -l and the orders
@@ -104,7 +106,9 @@ class Lister : public XEBTreeVisitor {
     }
     const std::vector<std::string> dirs = o_.dirs.empty() ? std::vector<std::string>{"."} : o_.dirs;
     if (!IsPlain()) progress_.emplace("listing " + Quote(dirs.front()), true);
-    for (const std::string& dir : dirs) {
+    for (const std::string& given : dirs) {
+      std::string dir;
+      if (!RealPathOf(tool_, "ls", given, o_.dlname, dir)) continue;
       dir_ = dir;
       // With several folders each record carries its folder, as find prints.
       prefix_ = dirs.size() > 1 ? Joined(dir, "x") : std::string();
@@ -171,6 +175,7 @@ class Lister : public XEBTreeVisitor {
     writer_.emplace(tool_, o_.long_form
                                ? std::vector<std::string>{"type", "size", "modified", "name"}
                                : std::vector<std::string>{"name"});
+    if (o_.long_form) writer_->AlignRight(1);  // sizes, as ls -l
   }
 
   bool Entry(const XEBTreeEntry& found) override {
@@ -316,16 +321,26 @@ class Lister : public XEBTreeVisitor {
     writer_->Row({KindOf(entry),
                   entry.have_status ? Cell::Number(static_cast<long long>(entry.status.st_size))
                                     : Cell::None(),
-                  entry.have_status ? IsoTime(static_cast<std::int64_t>(entry.status.st_mtime))
+                  entry.have_status ? TimeText(static_cast<std::int64_t>(entry.status.st_mtime))
                                     : Cell::None(),
                   entry.path});
   }
 
+  // The text of a modification time. A long listing asks for the same
+  // second over and over (files made together): the last answer is kept.
+  const std::string& TimeText(std::int64_t seconds) {
+    if (time_text_.empty() || seconds != time_seconds_) {
+      time_text_ = IsoTime(seconds);
+      time_seconds_ = seconds;
+    }
+    return time_text_;
+  }
+
   // The fields in front of the name of a NUL-ended long record, tab-ended.
-  static std::string LongFields(const Listed& entry) {
+  std::string LongFields(const Listed& entry) {
     if (!entry.have_status) return std::string(KindOf(entry)) + "\t-\t-\t";
     return std::string(KindOf(entry)) + "\t" + std::to_string(entry.status.st_size) + "\t" +
-           IsoTime(static_cast<std::int64_t>(entry.status.st_mtime)) + "\t";
+           TimeText(static_cast<std::int64_t>(entry.status.st_mtime)) + "\t";
   }
 
   const ListOptions& o_;
@@ -345,6 +360,8 @@ class Lister : public XEBTreeVisitor {
   } batch_;
   bool need_status_ = false;
   std::string batch_folder_;
+  std::int64_t time_seconds_ = 0;
+  std::string time_text_;
   std::uint64_t seen_ = 0;
   std::uint64_t listed_ = 0;
   std::size_t unlisted_ = 0;
@@ -352,7 +369,95 @@ class Lister : public XEBTreeVisitor {
 
 }  // namespace
 
+namespace {
+
+struct PruneOptions {
+  std::string dir;
+  int keep = 0;
+  bool yes = false;
+  bool dlname = false;
+};
+
+// The regular files of one folder, read beneath it by the walk.
+struct RegularFiles : XEBTreeVisitor {
+  std::vector<XEBUnicodeString> names;
+  bool Entry(const XEBTreeEntry& entry) override {
+    if (entry.type == XEB_ENTRY_FILE) names.push_back(Text(std::string(entry.path, entry.length)));
+    return true;
+  }
+  void Unlisted(const char*, HRESULT) override {}
+};
+
+void Prune(PruneOptions o, Tool& tool) {
+  if (o.keep < 1) return tool.Fail("prune", "--keep must be 1 or more");
+  if (!RealPathOf(tool, "prune", o.dir, o.dlname, o.dir)) return;
+  RegularFiles files;
+  const HRESULT listed = XEBWalkDirectoryTree(Text(o.dir), 0, files);
+  if (FAILED(listed)) {
+    return tool.Fail("prune", "cannot list " + Quote(o.dir) + ": " + Explain(o.dir, listed));
+  }
+  const std::vector<std::uint32_t> ranks = VersionRanks(
+      files.names.size(), [&](std::size_t i) -> const XEBUnicodeString& { return files.names[i]; });
+  std::vector<std::size_t> doomed;
+  for (std::size_t i = 0; i < files.names.size(); ++i) {
+    // Only a versioned name (digits behind its extension) is ever removed:
+    // bracket.prt, as version 0, is counted but kept.
+    const bool versioned = SplitVersion(files.names[i]).base.size() <
+                           static_cast<std::size_t>(files.names[i].GetLengthInChar());
+    if (versioned && ranks[i] >= static_cast<std::size_t>(o.keep)) doomed.push_back(i);
+  }
+  // In the order a person reads the folder: by part, then version.
+  std::sort(doomed.begin(), doomed.end(), [&](std::size_t a, std::size_t b) {
+    const VersionedName va = SplitVersion(files.names[a]), vb = SplitVersion(files.names[b]);
+    const int base = NaturalCompare(va.base, vb.base);
+    if (base != 0) return base < 0;
+    const int version = CompareVersions(va.version, vb.version);
+    return version != 0 ? version < 0 : files.names[a].Utf16() < files.names[b].Utf16();
+  });
+  const XEBUnicodeString folder = Text(o.dir);
+  std::size_t removed = 0;
+  for (const std::size_t i : doomed) {
+    const std::string shown = Joined(o.dir, Narrow(files.names[i]));
+    if (o.yes) {
+      const HRESULT hr = XEBRemoveFileBeneath(folder, files.names[i]);
+      if (FAILED(hr)) {
+        tool.Fail("prune", "cannot remove " + Quote(shown), hr);
+        continue;
+      }
+    }
+    ++removed;
+    Out().Append(shown + "\n");
+  }
+  Out().Flush();
+  if (doomed.empty()) {
+    tool.No();
+  } else if (!o.yes) {
+    std::cerr << "halvexfs: prune: dry run: nothing was removed; give --yes to remove these "
+              << removed << " files\n";
+  }
+}
+
+void AddPrune(CLI::App& app, Tool& tool) {
+  auto o = std::make_shared<PruneOptions>();
+  CLI::App* prune = app.add_subcommand(
+      "prune",
+      "Remove all but the N highest versions of each part in DIR (bracket.prt.1 ... "
+      "bracket.prt.9), printing each file it removes; without --yes only print what it would "
+      "remove (a dry run). Only regular files with a version suffix are removed, never a link, "
+      "a folder or a name without a version; equal versions (a.prt.03, a.prt.3) count as one "
+      "(exit 1: nothing to remove)");
+  prune->add_option("DIR", o->dir, "the folder")->required();
+  prune->add_option("--keep", o->keep, "how many of the highest versions of each part to keep")
+      ->required();
+  prune->add_flag("--yes", o->yes, "remove them; without it nothing is removed");
+  prune->add_flag("--dlname", o->dlname, "DIR is a DLName path (PARTS/sub)");
+  prune->callback([&tool, o] { Prune(*o, tool); });
+}
+
+}  // namespace
+
 void AddListCommands(CLI::App& app, Tool& tool) {
+  AddPrune(app, tool);
   auto o = std::make_shared<ListOptions>();
   ListOptions& options = *o;
   CLI::App* ls = app.add_subcommand(
@@ -383,6 +488,8 @@ void AddListCommands(CLI::App& app, Tool& tool) {
                  "(largest first) or time (newest first); default: the folder's order")
       ->check(CLI::IsMember({"name", "version", "size", "time"}));
   ls->add_flag("-R,--recursive", options.recursive, "list sub-folders too");
+  ls->add_flag("--dlname", options.dlname,
+               "each DIR is a DLName path (PARTS/sub); XEBDLN://PARTS/sub is one without it");
   ls->add_flag("-0,--null", options.null,
                "end each record with a NUL instead of a newline, for names that hold newlines "
                "(with -l the fields are tab-separated, the name last)");

@@ -46,12 +46,14 @@ void AddCheck(CLI::App& group, Tool& tool) {
       "does)");
   check->add_option("BRIEF", o->brief, "the brief name (a file name without folder)")->required();
   check->callback([&tool, o] {
-    if (SUCCEEDED(HalvexFileServices::XEBCheckSpecialChar(Text(o->brief)))) {
-      std::cout << "accepted\n";
-    } else {
-      std::cout << "refused: holds a forbidden character\n";
-      tool.No();
+    const bool accepted = SUCCEEDED(HalvexFileServices::XEBCheckSpecialChar(Text(o->brief)));
+    if (!accepted) tool.No();
+    if (tool.style() != Style::kAligned) {
+      Table table({"brief", "accepted"});
+      table.Row({o->brief, Cell::Truth(accepted)});
+      return table.Print(tool);
     }
+    std::cout << (accepted ? "accepted\n" : "refused: holds a forbidden character\n");
   });
 }
 
@@ -116,12 +118,15 @@ void AddValidate(CLI::App& group, Tool& tool) {
   validate->callback([&tool, o] {
     XEBUnicodeString brief = Text(o->brief), extension = Text(o->extension), key;
     const HRESULT hr = HalvexFileServices::ValidateFormat(brief, extension, key);
-    if (SUCCEEDED(hr)) {
-      std::cout << Narrow(brief) << "\n";
-    } else if (key.GetLengthInChar() > 0) {
+    if (SUCCEEDED(hr) || key.GetLengthInChar() > 0) {
       // A refusal is an answer: its message key says why.
-      std::cout << "refused: " << Narrow(key) << "\n";
-      tool.No();
+      if (FAILED(hr)) tool.No();
+      if (tool.style() != Style::kAligned) {
+        Table table({"brief", "completed", "refusal"});
+        table.Row({o->brief, Narrow(brief), FAILED(hr) ? Cell(Narrow(key)) : Cell::None()});
+        return table.Print(tool);
+      }
+      std::cout << (SUCCEEDED(hr) ? Narrow(brief) : "refused: " + Narrow(key)) << "\n";
     } else {
       tool.Fail("name validate", "cannot validate " + Quote(o->brief) + ": the extension is empty",
                 hr);
@@ -143,12 +148,15 @@ void AddMatch(CLI::App& group, Tool& tool) {
   match->add_option("PATH", o->path, "the file name or path")->required();
   match->callback([&tool, o] {
     XEBUnicodeString format = Text(o->format), path = Text(o->path);
-    if (HalvexFileServices::FormatCorrespondingWithFileExtension(format, path) == 1) {
-      std::cout << "match\n";
-    } else {
-      std::cout << "no match\n";
-      tool.No();
+    const bool matches =
+        HalvexFileServices::FormatCorrespondingWithFileExtension(format, path) == 1;
+    if (!matches) tool.No();
+    if (tool.style() != Style::kAligned) {
+      Table table({"format", "path", "match"});
+      table.Row({o->format, o->path, Cell::Truth(matches)});
+      return table.Print(tool);
     }
+    std::cout << (matches ? "match\n" : "no match\n");
   });
 }
 

@@ -144,7 +144,17 @@ void AppendNarrow(std::string& out, const XEBUnicodeString& s) {
 
 std::size_t DisplayWidth(std::string_view utf8) {
   std::size_t width = 0;
-  for (std::size_t i = 0; i < utf8.size();) width += CodePointWidth(NextCodePoint(utf8, i));
+  for (std::size_t i = 0; i < utf8.size();) {
+    // ASCII, nearly every byte of a long listing, needs no decoding or table:
+    // a control character takes no column, any other one.
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      width += c >= 0x20 && c != 0x7F ? 1 : 0;
+      ++i;
+      continue;
+    }
+    width += CodePointWidth(NextCodePoint(utf8, i));
+  }
   return width;
 }
 
@@ -282,27 +292,40 @@ void Table::Print(const Tool& tool) const {
     case Style::kAligned:
       break;
   }
+  // For a person: a name that holds a tab, newline or other control
+  // character is shown quoted with escapes, as ls shows it on a terminal,
+  // so that every row stays one line.
+  const auto shown = [](const Cell& cell) -> std::string {
+    const bool control = std::any_of(cell.text.begin(), cell.text.end(), [](char c) {
+      const auto byte = static_cast<unsigned char>(c);
+      return byte < 0x20 || byte == 0x7F;
+    });
+    return control ? Quote(cell.text) : cell.text;
+  };
+  std::vector<std::vector<std::string>> texts;
+  texts.reserve(rows_.size());
   std::vector<std::size_t> width(header_.size());
   for (std::size_t i = 0; i < header_.size(); ++i) width[i] = DisplayWidth(header_[i]);
   for (const auto& row : rows_) {
+    std::vector<std::string>& line = texts.emplace_back();
     for (std::size_t i = 0; i < row.size() && i < width.size(); ++i) {
-      width[i] = std::max(width[i], DisplayWidth(row[i].text));
+      line.push_back(shown(row[i]));
+      width[i] = std::max(width[i], DisplayWidth(line.back()));
     }
   }
-  auto line = [&](std::size_t count, auto cell_text) {
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::string& text = cell_text(i);
-      out += text;
-      if (i + 1 < count) out.append(width[i] - DisplayWidth(text) + 2, ' ');
+  auto print = [&](const std::vector<std::string>& cells) {
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      const std::size_t gap = width[i] - DisplayWidth(cells[i]);
+      const bool right = std::find(right_.begin(), right_.end(), i) != right_.end();
+      if (right) out.append(gap, ' ');
+      out += cells[i];
+      if (i + 1 < cells.size()) out.append((right ? 0 : gap) + 2, ' ');
     }
     out += '\n';
     Out().MaybeFlush();
   };
-  line(header_.size(), [&](std::size_t i) -> const std::string& { return header_[i]; });
-  for (const auto& row : rows_) {
-    line(std::min(row.size(), width.size()),
-         [&](std::size_t i) -> const std::string& { return row[i].text; });
-  }
+  print(header_);
+  for (const auto& line : texts) print(line);
 }
 
 RowWriter::RowWriter(const Tool& tool, std::vector<std::string> header)

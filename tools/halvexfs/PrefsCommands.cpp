@@ -23,7 +23,8 @@ const std::map<std::string, ExchangeModeType> kModes = {
 bool StoreOpens(Tool& tool, const std::string& command) {
   std::string why;
   if (XEBOpenPreferenceRepository("PLMWgp", why) != nullptr) return true;
-  tool.Fail(command, "cannot open the preference store: " + why);
+  const std::string problem = SettingsFolderProblem();
+  tool.Fail(command, "cannot open the preference store: " + (problem.empty() ? why : problem));
   return false;
 }
 
@@ -122,6 +123,8 @@ void AddWhere(CLI::App& prefs, Tool& tool) {
   where->callback([&tool] {
     XEBUnicodeString path;
     const HRESULT hr = XEBGetPreferenceStorePath(path);
+    const std::string problem = SettingsFolderProblem();
+    if (SUCCEEDED(hr) && !problem.empty()) return tool.Fail("prefs where", problem);
     tool.Report("prefs where", hr, "no settings folder is named (set XEBSettingsDir)");
     if (SUCCEEDED(hr)) std::cout << Narrow(path) << "\n";
   });

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "HalvexFileServices.h"
 #include "platform/XEBFileSystem.h"
 
 namespace halvexfs {
@@ -89,6 +90,41 @@ std::string Quote(std::string_view text) {
     }
   }
   return out + "'";
+}
+
+std::string SettingsFolderProblem() {
+  const char* dir = XEBGetEnv("XEBSettingsDir");
+  if (dir == nullptr || *dir == '\0') return "";
+  XEBUnicodeString asked = Text(dir);
+  XEBStat64 status{};
+  if (FAILED(XEBFileStat64(&asked, &status, 1))) {
+    struct stat record {};
+    if (XEBGetFileInfo(asked, &record) == 0) {
+      return std::string("XEBSettingsDir names ") + Quote(dir) + ", a link whose target is missing";
+    }
+    return "";  // nothing there yet: it is made on first need
+  }
+  if (S_ISDIR(status.st_mode)) return "";
+  return std::string("XEBSettingsDir names ") + Quote(dir) + ", which is not a folder";
+}
+
+bool RealPathOf(Tool& tool, const std::string& command, const std::string& argument, bool dlname,
+                std::string& real) {
+  static const std::string kScheme = "XEBDLN://";
+  const bool scheme = argument.compare(0, kScheme.size(), kScheme) == 0;
+  if (!scheme && !dlname) {
+    real = argument;
+    return true;
+  }
+  XEBUnicodeString path = Text(scheme ? argument.substr(kScheme.size()) : argument), resolved;
+  const HRESULT hr = HalvexMorlaDLNameServices::GetRealPathfromDLName(path, resolved);
+  if (FAILED(hr) || resolved.GetLengthInChar() == 0) {
+    tool.Refuse(command, "cannot resolve the DLName path " + Quote(argument) +
+                             ": it does not begin with a registered DLName");
+    return false;
+  }
+  real = Narrow(resolved);
+  return true;
 }
 
 std::string Joined(const std::string& folder, std::string_view path) {

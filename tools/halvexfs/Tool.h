@@ -85,10 +85,23 @@ std::string Explain(const std::string& path, HRESULT hr);
 // becomes '\'', a control character its escape (\n, \t, \x1b).
 std::string Quote(std::string_view text);
 
+// What is wrong with the settings folder that XEBSettingsDir names ("...
+// names 'x', which is not a folder"), for a message; empty when the variable
+// is not set or names a folder or nothing yet.
+std::string SettingsFolderProblem();
+
 // folder joined with path (relative to it) by the native separator, which is
 // added only when folder does not end in one; either alone when the other is
 // empty.
 std::string Joined(const std::string& folder, std::string_view path);
+
+// The real path that a path argument names: the argument itself, or, when
+// it is written as a DLName path in the explicit form (XEBDLN://PARTS/sub)
+// or dlname is set (--dlname: PARTS/sub), the real path of that DLName path.
+// False, with the refusal told (status 1), when the DLName path does not
+// resolve. Nothing is ever guessed from a plain path.
+bool RealPathOf(Tool& tool, const std::string& command, const std::string& argument, bool dlname,
+                std::string& real);
 
 // Text from the command line (UTF-8) and back.
 inline XEBUnicodeString Text(const std::string& s) { return XEBUnicodeString(s.c_str()); }
@@ -159,11 +172,14 @@ class Table {
   explicit Table(std::vector<std::string> header) : header_(std::move(header)) {}
   void Row(std::vector<Cell> cells) { rows_.push_back(std::move(cells)); }
   std::size_t Rows() const { return rows_.size(); }
+  // Aligned style: column stands right-aligned, as numbers do in ls -l.
+  void AlignRight(std::size_t column) { right_.push_back(column); }
   void Print(const Tool& tool) const;
 
  private:
   std::vector<std::string> header_;
   std::vector<std::vector<Cell>> rows_;
+  std::vector<std::size_t> right_;
 };
 
 // Writes rows as they come where the style allows (TSV, JSON), so a listing
@@ -175,6 +191,8 @@ class RowWriter {
   RowWriter(const RowWriter&) = delete;
   RowWriter& operator=(const RowWriter&) = delete;
   void Row(std::vector<Cell> cells);
+  // As Table::AlignRight.
+  void AlignRight(std::size_t column) { aligned_.AlignRight(column); }
   void Finish();
 
  private:

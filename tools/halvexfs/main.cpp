@@ -81,6 +81,83 @@ std::string UnknownCommand(CLI::App& app, int argc, char** argv) {
   return "";
 }
 
+// The command that the arguments name ("ls", "dlname add"), and its level.
+CLI::App* CommandOf(CLI::App& app, int argc, char** argv, std::string& path) {
+  CLI::App* level = &app;
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word == "--") break;
+    if (word.empty() || word[0] == '-') continue;
+    CLI::App* found = nullptr;
+    for (CLI::App* command : level->get_subcommands({})) {
+      if (command->check_name(word)) found = command;
+    }
+    if (found == nullptr) break;
+    level = found;
+    path += (path.empty() ? "" : " ") + word;
+  }
+  return level;
+}
+
+// Whether an option of level or of a level above it is called name
+// (without its dashes; a short name is one character).
+bool KnowsOption(const CLI::App* level, const std::string& name, bool is_long) {
+  for (; level != nullptr; level = level->get_parent()) {
+    for (const CLI::Option* option : level->get_options()) {
+      const auto& names = is_long ? option->get_lnames() : option->get_snames();
+      if (std::find(names.begin(), names.end(), name) != names.end()) return true;
+    }
+  }
+  return false;
+}
+
+// The first argument in front of "--" that looks like an option and that
+// the command does not know ("--lates", "-dash.prt"); empty when none.
+std::string UnknownOption(const CLI::App* level, int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word == "--") break;
+    if (word.size() < 2 || word[0] != '-') continue;
+    if (word[1] == '-') {
+      if (!KnowsOption(level, word.substr(2, word.find('=') - 2), true)) return word;
+      continue;
+    }
+    // -lR: short flags together.
+    for (std::size_t k = 1; k < word.size(); ++k) {
+      if (!KnowsOption(level, std::string(1, word[k]), false)) return word;
+    }
+  }
+  return "";
+}
+
+// The message of a failed parse: the command it concerns, what the parser
+// found, and for an option it does not know the nearest one it knows or how
+// to name a path that begins with '-'.
+std::string ParseFailure(CLI::App& app, int argc, char** argv, const CLI::ParseError& error) {
+  std::string path;
+  const CLI::App* level = CommandOf(app, argc, argv, path);
+  std::string message = "halvexfs: " + (path.empty() ? std::string() : path + ": ");
+  const std::string unknown = UnknownOption(level, argc, argv);
+  if (unknown.empty()) return message + error.what();
+  message += "unknown option " + halvexfs::Quote(unknown);
+  const std::string asked = unknown.substr(0, unknown.find('='));
+  std::string nearest;
+  std::size_t best = std::string::npos;
+  for (const CLI::App* at = level; at != nullptr; at = at->get_parent()) {
+    for (const CLI::Option* option : at->get_options()) {
+      for (const std::string& name : option->get_lnames()) {
+        const std::size_t distance = halvexfs::EditDistance(asked, "--" + name);
+        if (distance < best) best = distance, nearest = "--" + name;
+      }
+    }
+  }
+  if (asked.compare(0, 2, "--") == 0 && best <= std::max<std::size_t>(2, asked.size() / 3)) {
+    return message + "; did you mean " + halvexfs::Quote(nearest) + "?";
+  }
+  return message + "; to name a path that begins with '-', put '--' in front of it (halvexfs " +
+         (path.empty() ? std::string() : path + " ") + "-- " + unknown + ")";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -142,7 +219,7 @@ int main(int argc, char** argv) {
     return halvexfs::CloseStandardOutput(app.exit(e));
   } catch (const CLI::ParseError& e) {
     halvexfs::Out().Flush();
-    app.exit(e);
+    std::cerr << ParseFailure(app, argc, argv, e) << "\n";
     return halvexfs::CloseStandardOutput(halvexfs::kExitFailure);
   }
   return halvexfs::CloseStandardOutput(tool.exit_status);

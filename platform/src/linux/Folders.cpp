@@ -614,6 +614,22 @@ HRESULT RealFileSystem::WalkDirectoryTree(const XEBUnicodeString& top, int flags
   return TreeWalk(flags, visitor).Run(std::move(folder));
 }
 
+HRESULT RealFileSystem::RemoveFileBeneath(const XEBUnicodeString& base,
+                                          const XEBUnicodeString& name) {
+  Beneath at;
+  const HRESULT hr = OpenAnchor(base, name, at);
+  if (FAILED(hr)) return hr;
+  if (at.parts.size() != 1) return E_INVALIDARG;
+  const char* file = at.parts.front().c_str();
+  struct stat st {};
+  if (fstatat(at.anchor.get(), file, &st, AT_SYMLINK_NOFOLLOW) != 0) return posix::LastError();
+  if (!S_ISREG(st.st_mode)) return XEB_E_ACCESS_DENIED;
+  // Should a link be swapped in meanwhile, unlinkat removes the link itself:
+  // what it leads to is never touched.
+  if (unlinkat(at.anchor.get(), file, 0) != 0) return posix::LastError();
+  return S_OK;
+}
+
 bool RealFileSystem::IsRootOrHomeFolder(const XEBUnicodeString& folder) {
   const NarrowPath narrow(folder);
   if (!narrow.ok()) return false;

@@ -306,6 +306,25 @@ HRESULT RealFileSystem::RemoveDirectoryBeneath(const XEBUnicodeString& base,
   return RemoveTree(path);
 }
 
+HRESULT RealFileSystem::RemoveFileBeneath(const XEBUnicodeString& base,
+                                          const XEBUnicodeString& name) {
+  std::vector<ScopedHandle> held;
+  std::wstring path;
+  const HRESULT hr = WalkBeneath(base, name, held, path, false);
+  if (FAILED(hr)) return hr;
+  if (held.size() != 1) return E_INVALIDARG;  // more than one component
+  const win::WidePath file(path);
+  const DWORD attributes = GetFileAttributesW(file.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return win::LastError();
+  if ((attributes &
+       (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) != 0) {
+    return XEB_E_ACCESS_DENIED;
+  }
+  // DeleteFileW removes a link itself, never its target.
+  if (DeleteFileW(file.c_str()) == 0) return win::LastError();
+  return S_OK;
+}
+
 HRESULT RealFileSystem::MakeDirectoryBeneath(const XEBUnicodeString& base,
                                              const XEBUnicodeString& relative, int /*is_private*/) {
   const win::WidePath relative_path(relative);
