@@ -9,8 +9,9 @@
 // failure an out-parameter is left as it was unless the function says
 // otherwise. Operating-system errors come back as
 // 0x8007xxxx codes carrying the Windows error number (ERROR_FILE_NOT_FOUND,
-// ERROR_ACCESS_DENIED, ...; platform/XEBResult.h names them), errno values
-// through one table (platform/src/ErrnoResults.h).
+// ERROR_ACCESS_DENIED, ...; platform/XEBResult.h names them): an errno value
+// becomes the code Windows gives for the same failure (ENOENT
+// ERROR_FILE_NOT_FOUND, ENOTEMPTY ERROR_DIR_NOT_EMPTY), any other E_FAIL.
 //
 // Paths: the native separator is '/' on Linux and '\' on Windows. Splitting
 // takes both '/' and '\' as separators everywhere; joining writes the native

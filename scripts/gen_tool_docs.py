@@ -238,16 +238,44 @@ def manpage(found, readme, version):
     return '\n'.join(l for l in lines if l != '') + '\n'
 
 
+def option_values(text):
+    """The options of one help text that take a value, each with the words
+    it takes ("" for any: a path or a number): "--sort TEXT:{a,b}" gives a b."""
+    values = {}
+    section = None
+    for line in text.splitlines():
+        m = SECTION.match(line)
+        if m:
+            section = m.group(1)
+            continue
+        m = ENTRY.match(line)
+        if not m or section != 'Options':
+            continue
+        parts = m.group(1).split()
+        # A value's type follows the flags (TEXT, INT); "Excludes:" is a note.
+        if len(parts) < 2 or not re.match(r'[A-Z]+(:|$)', parts[1]):
+            continue
+        choice = re.search(r':\{([^}]*)\}', parts[1])
+        words = ' '.join(choice.group(1).split(',')) if choice else ''
+        for flag in parts[0].split(','):
+            if flag.startswith('-'):
+                values[flag] = words
+    return values
+
+
 def completion(found):
-    cases = []
-    for path, _, commands, options in found:
+    cases, takes = [], []
+    for path, text, commands, options in found:
         key = ' '.join(path)
         words = ' '.join(commands + options)
         cases.append('    "%s") words="%s" ;;' % (key, words))
+        for flag, values in option_values(text).items():
+            takes.append('    "%s") values="%s" ;;' % (' '.join(path + [flag]), values))
     return '''# bash completion for halvexfs, made from its help.
 _halvexfs() {
-  local cur path word i
+  local cur prev path word i
   cur=${COMP_WORDS[COMP_CWORD]}
+  prev=${COMP_WORDS[COMP_CWORD-1]}
   path=""
   for ((i = 1; i < COMP_CWORD; i++)); do
     word=${COMP_WORDS[i]}
@@ -258,16 +286,31 @@ _halvexfs() {
     esac
     path="${path:+$path }$word"
   done
+  # An option that takes a value: its choices, else a file name.
+  local values=none
+  case "${path:+$path }$prev" in
+%s
+  esac
+  if [[ $values != none ]]; then
+    if [[ -n $values ]]; then
+      mapfile -t COMPREPLY < <(compgen -W "$values" -- "$cur")
+    else
+      mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+    fi
+    return 0
+  fi
   local words=""
   case "$path" in
 %s
   esac
-  COMPREPLY=($(compgen -W "$words" -- "$cur"))
-  [[ ${#COMPREPLY[@]} -eq 0 ]] && COMPREPLY=($(compgen -f -- "$cur"))
+  # One name a line, so that a name with a space stays one word.
+  mapfile -t COMPREPLY < <(compgen -W "$words" -- "$cur")
+  [[ ${#COMPREPLY[@]} -eq 0 ]] && mapfile -t COMPREPLY < <(compgen -f -- "$cur")
   return 0
 }
 complete -o filenames -F _halvexfs halvexfs
-''' % ('\n'.join('      "%s") ;;' % ' '.join(p) for p, _, _, _ in found[1:]), '\n'.join(cases))
+''' % ('\n'.join('      "%s") ;;' % ' '.join(p) for p, _, _, _ in found[1:]), '\n'.join(takes),
+       '\n'.join(cases))
 
 
 def main():

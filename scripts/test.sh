@@ -22,7 +22,9 @@ for preset in default asan windows; do
   # Under Wine a program start has once failed on a loaded machine; a test
   # that fails twice in a row still fails the run.
   [[ $preset == windows ]] && repeat=(--repeat until-pass:2)
-  ctest --preset "$preset" "${repeat[@]}" | tee "$log"
+  # A failing suite is counted and the others still run; the closing line
+  # and the exit status report it.
+  ctest --preset "$preset" "${repeat[@]}" | tee "$log" || true
   summary=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log")
   total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$summary")
   bad=$(sed -E 's/.*tests passed, ([0-9]+) tests failed.*/\1/' <<<"$summary")
@@ -48,3 +50,4 @@ build/fuzz/bin/stream_fuzz -max_total_time=10 -artifact_prefix=build/fuzz/ "$str
 
 # One closing line for all three suites.
 echo "tests: $passed passed, $failed failed"
+((failed == 0))

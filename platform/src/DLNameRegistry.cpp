@@ -2,7 +2,6 @@
 // translation of DLName paths into logical and real paths.
 #include <deque>
 #include <mutex>
-#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "RealServices.h"
+#include "ThreadSafety.h"
 #include "platform/XEBDLName.h"
 #include "platform/XEBDLNameSeam.h"
 #include "platform/XEBMemory.h"
@@ -118,13 +118,14 @@ struct LocalDLNameRegistry::State {
   XEBUnicodeString file;
 
   std::once_flag loaded;
-  std::shared_mutex mutex;
+  SharedMutex mutex;
   // Every string the registry ever kept, never changed or removed: what was
   // handed out stays valid while another thread registers.
-  std::deque<XEBUnicodeString> arena;
-  std::vector<Entry> entries;  // registration order
-  std::unordered_map<std::u16string, std::size_t, ViewHash, std::equal_to<>> index;
-  std::vector<XEBDLNameProblem> problems;
+  std::deque<XEBUnicodeString> arena XEB_GUARDED_BY(mutex);
+  std::vector<Entry> entries XEB_GUARDED_BY(mutex);  // registration order
+  std::unordered_map<std::u16string, std::size_t, ViewHash, std::equal_to<>> index
+      XEB_GUARDED_BY(mutex);
+  std::vector<XEBDLNameProblem> problems XEB_GUARDED_BY(mutex);
 
   void Load() {
     std::call_once(loaded, [this] {
@@ -135,7 +136,7 @@ struct LocalDLNameRegistry::State {
       std::vector<XEBDLNameProblem> found;
       // A file that cannot be read leaves its reason as a problem at line 0.
       XEBReadDLNameDefinitions(path, definitions, found);
-      std::unique_lock<std::shared_mutex> lock(mutex);
+      WriterLock lock(mutex);
       problems = std::move(found);
       for (const XEBDLNameDefinition& definition : definitions) {
         SetLocked(definition.name, definition.folder);
@@ -143,8 +144,8 @@ struct LocalDLNameRegistry::State {
     });
   }
 
-  // With the lock held.
-  HRESULT SetLocked(const XEBUnicodeString& name, const XEBUnicodeString& folder) {
+  HRESULT SetLocked(const XEBUnicodeString& name, const XEBUnicodeString& folder)
+      XEB_REQUIRES(mutex) {
     const auto found = index.find(std::u16string_view(name.Utf16()));
     if (found != index.end()) {
       Entry& entry = entries[found->second];
@@ -172,7 +173,7 @@ LocalDLNameRegistry::~LocalDLNameRegistry() = default;
 
 HRESULT LocalDLNameRegistry::GetDLNameList(unsigned int& count, XEBUnicodeString**& names) {
   state_->Load();
-  std::shared_lock<std::shared_mutex> lock(state_->mutex);
+  ReaderLock lock(state_->mutex);
   const auto size = static_cast<unsigned int>(state_->entries.size());
   XEBUnicodeString** array = XEBNewStringArray(size);
   for (unsigned int i = 0; i < size; ++i) array[i] = state_->entries[i].name;
@@ -188,7 +189,7 @@ HRESULT LocalDLNameRegistry::GetDLNameSubList(const XEBUnicodeString* prefix, un
       prefix != nullptr ? std::u16string_view(prefix->Utf16()) : std::u16string_view();
   std::vector<XEBUnicodeString> matches;
   {
-    std::shared_lock<std::shared_mutex> lock(state_->mutex);
+    ReaderLock lock(state_->mutex);
     for (const Entry& entry : state_->entries) {
       if (std::u16string_view(entry.name->Utf16()).substr(0, start.size()) == start) {
         matches.push_back(*entry.name);
@@ -205,7 +206,7 @@ HRESULT LocalDLNameRegistry::GetDLNameSubList(const XEBUnicodeString* prefix, un
 
 HRESULT LocalDLNameRegistry::GetDLName(const XEBUnicodeString& dlname, XEBUnicodeString*& folder) {
   state_->Load();
-  std::shared_lock<std::shared_mutex> lock(state_->mutex);
+  ReaderLock lock(state_->mutex);
   const auto found = state_->index.find(std::u16string_view(dlname.Utf16()));
   if (found == state_->index.end()) return E_FAIL;
   folder = state_->entries[found->second].folder;
@@ -216,7 +217,7 @@ HRESULT LocalDLNameRegistry::SetDLName(const XEBUnicodeString& dlname,
                                        const XEBUnicodeString& folder) {
   if (FAILED(XEBCheckDLName(dlname)) || FAILED(XEBCheckDLNameFolder(folder))) return E_INVALIDARG;
   state_->Load();
-  std::unique_lock<std::shared_mutex> lock(state_->mutex);
+  WriterLock lock(state_->mutex);
   return state_->SetLocked(dlname, folder);
 }
 
@@ -243,16 +244,19 @@ HRESULT LocalDLNameRegistry::GetRealPath(const XEBUnicodeString& logical_path,
   state_->Load();
   // Made before the lock is taken: the memory it comes from is the seam's.
   XEBUnicodeString* text = XEBNewString(XEBUnicodeString());
+  bool registered = false;
   {
-    std::shared_lock<std::shared_mutex> lock(state_->mutex);
+    ReaderLock lock(state_->mutex);
     const auto found = state_->index.find(name);
-    if (found == state_->index.end()) {
-      lock.unlock();
-      XEBDeleteString(text);
-      // Only good names are registered, so the name is judged on a miss only.
-      return IsValidName(name) ? XEB_E_PATH_NOT_FOUND : E_INVALIDARG;
+    if (found != state_->index.end()) {
+      text->Append(*state_->entries[found->second].folder);
+      registered = true;
     }
-    text->Append(*state_->entries[found->second].folder);
+  }
+  if (!registered) {
+    XEBDeleteString(text);
+    // Only good names are registered, so the name is judged on a miss only.
+    return IsValidName(name) ? XEB_E_PATH_NOT_FOUND : E_INVALIDARG;
   }
   // The folder's own trailing separator (a root's) stands for the first one.
   const std::u16string_view folder = text->Utf16();
@@ -264,7 +268,7 @@ HRESULT LocalDLNameRegistry::GetRealPath(const XEBUnicodeString& logical_path,
 
 std::vector<XEBDLNameProblem> LocalDLNameRegistry::Problems() {
   state_->Load();
-  std::shared_lock<std::shared_mutex> lock(state_->mutex);
+  ReaderLock lock(state_->mutex);
   return state_->problems;
 }
 

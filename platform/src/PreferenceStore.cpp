@@ -32,6 +32,7 @@
 #include "FileEdit.h"
 #include "RealServices.h"
 #include "StoreFile.h"
+#include "ThreadSafety.h"
 #include "Utf.h"
 #include "platform/XEBPreferenceSeam.h"
 #include "platform/XEBSettings.h"
@@ -474,7 +475,7 @@ class SqliteRepository final : public XEBSysPreferenceRepository {
   }
 
   HRESULT BeginRead() override {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     const auto [found, fresh] = snapshots_.try_emplace(std::this_thread::get_id());
     Snapshot& snapshot = found->second;
     if (!fresh) {
@@ -510,14 +511,14 @@ class SqliteRepository final : public XEBSysPreferenceRepository {
   }
 
   void EndRead() override {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     const auto found = snapshots_.find(std::this_thread::get_id());
     if (found != snapshots_.end() && found->second.depth-- == 0) snapshots_.erase(found);
   }
 
   int CountPreference(const char* key) override {
     if (!ValidKey(key)) return E_INVALIDARG;
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     if (const Values* known = Known(key)) return static_cast<int>(Size(*known));
     if (snapshots_.count(std::this_thread::get_id()) != 0) return 0;
     sqlite3_stmt* statement = count_.get();
@@ -532,7 +533,7 @@ class SqliteRepository final : public XEBSysPreferenceRepository {
 
   HRESULT SaveRepository(const char* name) override {
     if (name != nullptr && name_ != name) return E_INVALIDARG;
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     if (pending_.empty()) return S_OK;
     if (!Step(begin_)) return E_FAIL;
     bool ok = true;
@@ -553,7 +554,7 @@ class SqliteRepository final : public XEBSysPreferenceRepository {
   static bool ValidKey(const char* key) { return key != nullptr && *key != '\0'; }
 
   int Keep(const char* key, Values values) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     pending_[key] = std::move(values);
     return S_OK;
   }
@@ -580,7 +581,7 @@ class SqliteRepository final : public XEBSysPreferenceRepository {
   // The values of key this thread reads without asking the store: the
   // unsaved ones, else its snapshot's; null when the store decides. With
   // the lock held.
-  const Values* Known(std::string_view key) const {
+  const Values* Known(std::string_view key) const XEB_REQUIRES(mutex_) {
     if (const auto waiting = pending_.find(key); waiting != pending_.end()) return &waiting->second;
     const auto snapshot = snapshots_.find(std::this_thread::get_id());
     if (snapshot == snapshots_.end()) return nullptr;
@@ -620,7 +621,7 @@ class SqliteRepository final : public XEBSysPreferenceRepository {
   // The first limit values of key: the unsaved ones, else the snapshot's
   // (E_FAIL for a key it does not hold), else the store's.
   HRESULT Load(const char* key, int limit, Values& out) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     if (const Values* known = Known(key)) {
       out.integers = known->integers;
       const auto take =
@@ -654,7 +655,7 @@ class SqliteRepository final : public XEBSysPreferenceRepository {
   }
 
   // Replaces the store's rows of key by values, inside the open transaction.
-  bool Replace(const std::string& key, const Values& values) {
+  bool Replace(const std::string& key, const Values& values) XEB_REQUIRES(mutex_) {
     sqlite3_stmt* remove = delete_.get();
     sqlite3_bind_text64(remove, 1, name_.data(), name_.size(), SQLITE_STATIC, SQLITE_UTF8);
     sqlite3_bind_text64(remove, 2, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
@@ -677,10 +678,10 @@ class SqliteRepository final : public XEBSysPreferenceRepository {
 
   const std::string name_;
   sqlite3* const db_;
-  std::mutex mutex_;
-  std::map<std::string, Values, std::less<>> pending_;
-  std::map<std::thread::id, Snapshot> snapshots_;
-  std::string scratch_;  // the bytes of the string being inserted
+  Mutex mutex_;
+  std::map<std::string, Values, std::less<>> pending_ XEB_GUARDED_BY(mutex_);
+  std::map<std::thread::id, Snapshot> snapshots_ XEB_GUARDED_BY(mutex_);
+  std::string scratch_ XEB_GUARDED_BY(mutex_);  // the bytes of the string being inserted
   Statement select_, select_all_, count_, delete_, insert_, begin_, commit_, rollback_;
 };
 
@@ -692,7 +693,7 @@ XEBSysPreferenceRepository* RealPreferenceStore::GetRepository(const char* name,
     why = "a repository needs a name";
     return nullptr;
   }
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   if (const auto found = repositories_.find(name); found != repositories_.end()) {
     return found->second.get();
   }

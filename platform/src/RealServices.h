@@ -9,6 +9,7 @@
 #include <string>
 
 #include "PathRules.h"
+#include "ThreadSafety.h"
 #include "platform/XEBPlatformSeam.h"
 
 namespace xeb {
@@ -120,8 +121,9 @@ class RealPreferenceStore final : public PreferenceStore {
   HRESULT CheckStore(std::string& finding) override;
 
  private:
-  std::mutex mutex_;
-  std::map<std::string, std::unique_ptr<SqliteRepository>, std::less<>> repositories_;
+  Mutex mutex_;
+  std::map<std::string, std::unique_ptr<SqliteRepository>, std::less<>> repositories_
+      XEB_GUARDED_BY(mutex_);
 };
 
 // Per operating system: the folder of the platform library itself, as narrow

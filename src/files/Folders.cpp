@@ -14,9 +14,6 @@
 
 namespace {
 
-// ERROR_ALREADY_EXISTS as a result code: what a creation answers for a folder
-// that is there already.
-
 // Whether a folder is at path, a final link followed as mkdir -p follows it.
 bool IsFolder(const XEBUnicodeString& path) {
   XEBUnicodeString asked = path;

@@ -4,18 +4,11 @@ cmake_policy(VERSION 3.25)
 # on any difference:
 #   - every public static service of the C++ classes (an overload counts once
 #     for each declaration) has a C function whose comment opens with its
-#     name ("// C++: Class::Service"), or stands on the pending list below;
+#     name ("// C++: Class::Service");
 #   - every C function of the C header is in the .def file and the other way
-#     round, and the library exports each of them;
-#   - a pending service is still declared in C++, has no C counterpart yet
-#     and is not yet defined in the library: once it is, it needs its C
-#     function and leaves the list.
+#     round, and the library exports each of them.
 # Arguments: CXX_HEADER, C_HEADER, DEF_FILE, LIBRARY; NM for a shared library,
 # or OBJDUMP and CXXFILT for a DLL.
-
-# Declared in the C++ header, not yet built. Each leaves this list with the
-# commit that adds its C function.
-set(pending)
 
 set(problems)
 macro(problem text)
@@ -56,8 +49,7 @@ string(REGEX MATCHALL "HFS_API [^`(]*[ *]hfs_[a-z_0-9]+\\(" c_declarations "${c_
 list(TRANSFORM c_declarations REPLACE ".*[ *](hfs_[a-z_0-9]+)\\($" "\\1")
 
 # Service by service: as many C functions as C++ declarations.
-set(covered ${tags} ${pending})
-set(all_names ${services} ${covered})
+set(all_names ${services} ${tags})
 list(REMOVE_DUPLICATES all_names)
 foreach(name IN LISTS all_names)
   set(want ${services})
@@ -66,15 +58,7 @@ foreach(name IN LISTS all_names)
   set(have ${tags})
   list(FILTER have INCLUDE REGEX "^${name}$")
   list(LENGTH have have_count)
-  list(FIND pending ${name} pending_at)
-  if(NOT pending_at EQUAL -1)
-    if(want_count EQUAL 0)
-      problem("pending ${name} is not a service of ${CXX_HEADER}")
-    endif()
-    if(have_count GREATER 0)
-      problem("${name} has its C function: take it off the pending list")
-    endif()
-  elseif(want_count EQUAL 0)
+  if(want_count EQUAL 0)
     problem("the C header names ${name}, which the C++ header does not declare")
   elseif(NOT want_count EQUAL have_count)
     problem("${name}: ${want_count} C++ declaration(s), ${have_count} C function(s)")
@@ -118,19 +102,8 @@ foreach(function IN LISTS c_declarations)
     problem("${LIBRARY} does not export ${function}")
   endif()
 endforeach()
-foreach(name IN LISTS pending)
-  if(exported MATCHES "(^|[ \n])${name}\\(")
-    problem("${name} is defined now: give it its C function and take it off the pending list")
-  endif()
-endforeach()
-
 list(LENGTH tags tag_count)
-list(LENGTH pending pending_count)
-message(STATUS "${service_count} C++ service declarations: ${tag_count} with a C function, "
-               "${pending_count} pending:")
-foreach(name IN LISTS pending)
-  message(STATUS "  pending: ${name}")
-endforeach()
+message(STATUS "${service_count} C++ service declarations: ${tag_count} with a C function")
 if(problems)
   list(JOIN problems "\n  " text)
   message(FATAL_ERROR "C interface and C++ header differ:\n  ${text}")

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -746,6 +748,9 @@ TEST_F(ToolTest, LatestOfEachFolderOfATreeWithItsPathAndStatus) {
   for (const char* name : {"a.prt.1", "a.prt.2", "sub/a.prt.5", "sub/a.prt.4"}) {
     std::ofstream(FromU8(At(name)), std::ios::binary) << name;  // sizes 7 and 11
   }
+  // Two days apart, so that their modification times print differently.
+  const fs::path older = FromU8(At("sub/a.prt.5"));
+  fs::last_write_time(older, fs::last_write_time(older) - std::chrono::hours(48));
   const char sep = fs::path::preferred_separator == L'\\' ? '\\' : '/';
   const std::string sub = std::string("sub") + sep + "a.prt.5";
   Result r = Tool({"ls", "-R", "--latest", At("")});
@@ -758,9 +763,13 @@ TEST_F(ToolTest, LatestOfEachFolderOfATreeWithItsPathAndStatus) {
   std::string sub_field;  // as --tsv writes it: a backslash doubled
   for (const char c : sub) sub_field += c == '\\' ? std::string(2, c) : std::string(1, c);
   std::map<std::string, std::string> fields;  // name => what stands in front of it
+  std::set<std::string> times;
   for (const std::string& line : Lines(r.out)) {
-    fields[line.substr(line.rfind('\t') + 1)] = line.substr(0, line.find('\t', 5) + 1);
+    const std::size_t name = line.rfind('\t') + 1, time = line.find('\t', 5) + 1;
+    fields[line.substr(name)] = line.substr(0, time);
+    times.insert(line.substr(time, name - time));
   }
+  EXPECT_EQ(times.size(), 3u) << "the header's and each file's own time: " << r.out;
   EXPECT_EQ(fields,
             (std::map<std::string, std::string>{
                 {"name", "type\tsize\t"}, {"a.prt.2", "file\t7\t"}, {sub_field, "file\t11\t"}}))

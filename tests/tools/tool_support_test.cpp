@@ -22,6 +22,7 @@ TEST(DisplayWidthTest, CountsTerminalColumnsNotBytes) {
     std::size_t width;
   } cases[] = {
       {"part", 4},
+      {"tab\there\x7F~", 8},            // ASCII controls take no column
       {"\xC3\xA9t\xC3\xA9", 3},         // été, precomposed
       {"e\xCC\x81t\xC3\xA9", 3},        // é as e and a combining acute
       {"\xE6\x97\xA5\xE6\x9C\xAC", 4},  // 日本, wide
@@ -52,6 +53,7 @@ TEST(QuoteTest, QuotesAsCoreutilsDoes) {
   EXPECT_EQ(Quote(""), "''");
   EXPECT_EQ(Quote("it's"), "'it'\\''s'");
   EXPECT_EQ(Quote("a\nb\x1b"), "'a\\nb\\x1b'");
+  EXPECT_EQ(Quote("del\x7f"), "'del\\x7f'");  // DEL is a control character too
 }
 
 TEST(JsonKeyTest, HeadersBecomePlainKeys) {

@@ -321,16 +321,26 @@ class Lister : public XEBTreeVisitor {
     writer_->Row({KindOf(entry),
                   entry.have_status ? Cell::Number(static_cast<long long>(entry.status.st_size))
                                     : Cell::None(),
-                  entry.have_status ? IsoTime(static_cast<std::int64_t>(entry.status.st_mtime))
+                  entry.have_status ? TimeText(static_cast<std::int64_t>(entry.status.st_mtime))
                                     : Cell::None(),
                   entry.path});
   }
 
+  // The text of a modification time. A long listing asks for the same
+  // second over and over (files made together): the last answer is kept.
+  const std::string& TimeText(std::int64_t seconds) {
+    if (time_text_.empty() || seconds != time_seconds_) {
+      time_text_ = IsoTime(seconds);
+      time_seconds_ = seconds;
+    }
+    return time_text_;
+  }
+
   // The fields in front of the name of a NUL-ended long record, tab-ended.
-  static std::string LongFields(const Listed& entry) {
+  std::string LongFields(const Listed& entry) {
     if (!entry.have_status) return std::string(KindOf(entry)) + "\t-\t-\t";
     return std::string(KindOf(entry)) + "\t" + std::to_string(entry.status.st_size) + "\t" +
-           IsoTime(static_cast<std::int64_t>(entry.status.st_mtime)) + "\t";
+           TimeText(static_cast<std::int64_t>(entry.status.st_mtime)) + "\t";
   }
 
   const ListOptions& o_;
@@ -350,6 +360,8 @@ class Lister : public XEBTreeVisitor {
   } batch_;
   bool need_status_ = false;
   std::string batch_folder_;
+  std::int64_t time_seconds_ = 0;
+  std::string time_text_;
   std::uint64_t seen_ = 0;
   std::uint64_t listed_ = 0;
   std::size_t unlisted_ = 0;

@@ -144,7 +144,17 @@ void AppendNarrow(std::string& out, const XEBUnicodeString& s) {
 
 std::size_t DisplayWidth(std::string_view utf8) {
   std::size_t width = 0;
-  for (std::size_t i = 0; i < utf8.size();) width += CodePointWidth(NextCodePoint(utf8, i));
+  for (std::size_t i = 0; i < utf8.size();) {
+    // ASCII, nearly every byte of a long listing, needs no decoding or table:
+    // a control character takes no column, any other one.
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      width += c >= 0x20 && c != 0x7F ? 1 : 0;
+      ++i;
+      continue;
+    }
+    width += CodePointWidth(NextCodePoint(utf8, i));
+  }
   return width;
 }
 
