@@ -17,7 +17,8 @@ run that reads as code or as a table (aligned columns, statements) is a
 plain code block. A paragraph that opens with "Adding a" is a note for the
 maintainers and is marked internal.
 
-Result codes named in prose by their Windows name or by value link to the
+The services of HalvexFileServices.h named bare in its prose link to their
+entries. Result codes named in prose by their Windows name or by value link to the
 code; the general codes' entries carry their words, and the codes of the
 operating system's list (XEB_SYSTEM_RESULTS) are declared one by one with
 theirs. With --result-codes OUT it writes the manual's page of result codes.
@@ -39,6 +40,8 @@ BR = '\\ilinebr '
 INTERNAL_GROUP = 'internals'
 # Codes named in prose link to their entries, but where they are defined.
 LINK_RESULTS = True
+# The services of the file being read, for links from prose (class_members).
+MEMBERS = {}
 
 
 def escape_plain(text):
@@ -52,7 +55,33 @@ def escape_plain(text):
     text = text.replace('@', '\\@')
     text = re.sub(r'(?<![\\\w&])#(?=[A-Za-z])', r'\\#', text)
     text = re.sub(r'&(?=[A-Za-z]+;)', r'\\&', text)
-    return link_results(text) if LINK_RESULTS else text
+    text = link_results(text) if LINK_RESULTS else text
+    return link_members(text)
+
+
+def link_members(text):
+    """Prose with the services of the file's classes, named bare as the
+    headers name them, linked to their entries."""
+    if not MEMBERS:
+        return text
+    pattern = r'(?<![\w:@])(%s)\b(?!\()' % '|'.join(sorted(MEMBERS, key=len, reverse=True))
+    return re.sub(pattern, lambda m: '@link %s %s@endlink' % (MEMBERS[m.group(1)], m.group(1)),
+                  text)
+
+
+def class_members(lines):
+    """Name -> Class::Name of every static member function the file's classes
+    declare, for the names no other class shares."""
+    found = {}
+    scopes, names = [], []
+    for line in lines:
+        if COMMENT.match(line) or line.strip().startswith('#'):
+            continue
+        m = re.match(r'^\s*static\s+[\w:<>*& ]+?\b(\w+)\s*\(', line)
+        if m and names and scopes and scopes[-1] == 'class' and not m.group(1).startswith('_'):
+            found.setdefault(m.group(1), set()).add('%s::%s' % (names[-1], m.group(1)))
+        track_scope(line, scopes, names)
+    return {name: targets.pop() for name, targets in found.items() if len(targets) == 1}
 
 
 def escaped(text):
@@ -439,8 +468,9 @@ def main():
     with open(path, encoding='utf-8') as f:
         lines = f.readlines()
     internal = os.path.basename(path).endswith('Seam.h')
-    global LINK_RESULTS
+    global LINK_RESULTS, MEMBERS
     LINK_RESULTS = os.path.basename(path) != 'XEBResult.h'
+    MEMBERS = class_members(lines) if os.path.basename(path) == 'HalvexFileServices.h' else {}
     sys.stdout.write(''.join(filter_lines(lines, internal)))
 
 

@@ -18,6 +18,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -623,7 +624,8 @@ class SqliteRepository final : public XEBSysPreferenceRepository {
     MutexLock lock(mutex_);
     if (const Values* known = Known(key)) {
       out.integers = known->integers;
-      const auto take = std::min(Size(*known), static_cast<std::size_t>(limit));
+      const auto take =
+          static_cast<std::ptrdiff_t>(std::min(Size(*known), static_cast<std::size_t>(limit)));
       if (known->integers) {
         out.numbers.assign(known->numbers.begin(), known->numbers.begin() + take);
       } else {

@@ -14,6 +14,8 @@ installed HTML as a user's browser would:
   out of the caller's pages, and no brief is a closing brace's comment;
 - the page of result codes gives every code of platform/XEBResult.h with its
   words, and the services' pages link each code their contracts name;
+- services link their C functions, their halvexfs commands and the
+  services they pair with, and C functions their C++ services;
 - the main page has a "Start here" list whose entries all link somewhere,
   and every link of the main page and the pages it lists resolves.
 
@@ -215,6 +217,38 @@ def check_result_codes(pages, source):
             fail('%s: %d of the %d codes its contracts name are links' % (name, linked, named))
 
 
+def member_docs(page):
+    """Name -> the HTML of each member's detailed documentation on a page."""
+    docs = {}
+    for m in re.finditer(r'class="memtitle">.*?</span>(\w+)\(\)</h2>(.*?)(?=class="memtitle"|$)',
+                         page, re.S):
+        docs.setdefault(m.group(1), '')
+        docs[m.group(1)] += m.group(2)
+    return docs
+
+
+def check_cross_links(pages):
+    """Each service links its C function and halvexfs command, and related
+    services link each other."""
+    docs = member_docs(pages['classHalvexFileServices.html'])
+    for service, c_function, command in [
+            ('GetFileExtension', 'hfs_get_file_extension', 'halvexfs name ext'),
+            ('GetFileNames', 'hfs_get_file_names', 'halvexfs ls'),
+            ('DeleteTemporaryFolder', 'hfs_delete_temporary_folder', 'halvexfs tmp delete')]:
+        links = [text_of(t) for t in re.findall(r'<a class="el"[^>]*>(.*?)</a>', docs.get(service, ''))]
+        for wanted in [c_function + '()', command]:
+            if wanted not in links:
+                fail('%s: its entry does not link %s' % (service, wanted))
+    for service, related in [('CreateTemporaryFolder', 'DeleteTemporaryFolder'),
+                             ('DeleteTemporaryFolder', 'CreateTemporaryFolder')]:
+        if not re.search(r'<a class="el"[^>]*>%s</a>' % related, docs.get(service, '')):
+            fail('%s: its entry does not link %s' % (service, related))
+    c_docs = member_docs(pages['HalvexFileServicesC_8h.html'])
+    if not re.search(r'<a class="el"[^>]*>HalvexFileServices::GetFileNames</a>',
+                     c_docs.get('hfs_get_file_names', '')):
+        fail('hfs_get_file_names: its entry does not link its C++ service')
+
+
 def links_of(page):
     return re.findall(r'<a [^>]*href="([^"]+)"', page)
 
@@ -280,6 +314,7 @@ def main():
     check_examples(html_dir, pages, source)
     check_public_pages(pages)
     check_result_codes(pages, source)
+    check_cross_links(pages)
     check_main_page(html_dir, pages)
     for message in failures:
         print(message)

@@ -320,7 +320,7 @@ class TempDeletionTest : public TempFolderTest {
   struct Case {
     std::string what;
     std::string path;
-    bool removed;  // whether the work folder inside is expected to go
+    HRESULT result;  // S_OK: the work folder inside is expected to go
   };
 
   void SetUp() override {
@@ -352,12 +352,8 @@ class TempDeletionTest : public TempFolderTest {
     EXPECT_TRUE(Exists(Native(nested_ + "/x")));
     EXPECT_TRUE(Exists(Native(temp_ + "2/x")));
     EXPECT_TRUE(Exists(temp_));
-    EXPECT_EQ(Exists(Native(temp_ + "/work")), !c.removed);
-    if (c.removed) {
-      EXPECT_EQ(hr, S_OK);
-    } else {
-      EXPECT_LT(hr, 0);
-    }
+    EXPECT_EQ(Exists(Native(temp_ + "/work")), c.result != S_OK);
+    EXPECT_EQ(hr, c.result);
   }
 
   std::string home_, canary_;
@@ -366,19 +362,19 @@ class TempDeletionTest : public TempFolderTest {
 
 TEST_F(TempDeletionTest, DeletesOnlyInsideTheTemporaryDirectory) {
   const std::vector<Case> cases = {
-    {"climbs out", Native(temp_ + "/../home/u"), false},
-    {"holds the temp path", Native(nested_ + "/x"), false},
-    {"sibling", Native(temp_ + "2/x"), false},
-    {"temp itself", temp_, false},
-    {"temp with separator", temp_ + files_test::kSep, false},
-    {"climbs out after a detour", Native(temp_ + "/a/../../home"), false},
-    {"relative", Native("tmp/work"), false},
-    {"empty", "", false},
-    {"dots and doubled separators", Native(temp_ + "//./work/"), true},
+    {"climbs out", Native(temp_ + "/../home/u"), E_FAIL},
+    {"holds the temp path", Native(nested_ + "/x"), E_FAIL},
+    {"sibling", Native(temp_ + "2/x"), E_FAIL},
+    {"temp itself", temp_, E_FAIL},
+    {"temp with separator", temp_ + files_test::kSep, E_FAIL},
+    {"climbs out after a detour", Native(temp_ + "/a/../../home"), E_FAIL},
+    {"relative", Native("tmp/work"), E_FAIL},
+    {"empty", "", E_FAIL},
+    {"dots and doubled separators", Native(temp_ + "//./work/"), S_OK},
 #if defined(_WIN32)
-    {"a step back below", Native(temp_ + "/a/../work/"), true},  // as Windows reads it
+    {"a step back below", Native(temp_ + "/a/../work/"), S_OK},  // as Windows reads it
 #else
-    {"a step back below", Native(temp_ + "/a/../work/"), false},  // refused, never guessed
+    {"a step back below", Native(temp_ + "/a/../work/"), E_FAIL},  // refused, never guessed
 #endif
   };
   for (const Case& c : cases) Check(c, false);
@@ -403,10 +399,10 @@ TEST_F(TempDeletionTest, LinksAreNeverFollowed) {
     GTEST_SKIP() << "no symbolic link to a folder can be made here (Wine makes none)";
   }
   const std::vector<Case> cases = {
-      {"folder that is itself a link", Native(temp_ + "/outlink"), false},
-      {"holding a link that points out", Native(temp_ + "/work"), true},
-      {"dots and doubled separators", Native(temp_ + "//./work/"), true},
-      {"a step back through a link", Native(temp_ + "/outlink/../work"), false},
+      {"folder that is itself a link", Native(temp_ + "/outlink"), XEB_E_ACCESS_DENIED},
+      {"holding a link that points out", Native(temp_ + "/work"), S_OK},
+      {"dots and doubled separators", Native(temp_ + "//./work/"), S_OK},
+      {"a step back through a link", Native(temp_ + "/outlink/../work"), E_FAIL},
   };
   for (const Case& c : cases) Check(c, true);
 }

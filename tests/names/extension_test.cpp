@@ -65,6 +65,9 @@ const ExtensionCase kExtensionCases[] = {
     // Only ASCII digits make a version suffix: an Arabic-Indic three is an
     // extension of its own.
     {"model.prt.\xD9\xA3", 10, 1, "\xD9\xA3", "\xD9\xA3", "\xD9\xA3"},
+    // Either side of U+10000: one unit, then a pair of them that stays whole.
+    {"a.\xEF\xBF\xBD", 2, 1, "\xEF\xBF\xBD", "\xEF\xBF\xBD", "\xEF\xBF\xBD"},
+    {"a.\xF0\x90\x80\x80", 2, 2, "\xF0\x90\x80\x80", "\xF0\x90\x80\x80", "\xF0\x90\x80\x80"},
 };
 
 TEST(ExtensionSpanTest, Table) {

@@ -477,6 +477,8 @@ TEST(ListTest, IndexesFromOneAndLocatesFromAStart) {
   EXPECT_EQ(Bytes(list[2]), "prt");
   EXPECT_EQ(list.Locate(XEBUnicodeString("txt"), 1), 1);
   EXPECT_EQ(list.Locate(XEBUnicodeString("txt"), 2), 3);
+  EXPECT_EQ(list.Locate(XEBUnicodeString("txt"), 3), 3);  // a start that is itself a match
+  EXPECT_EQ(list.Locate(XEBUnicodeString(""), 4), 4);     // and the last element
   EXPECT_EQ(list.Locate(XEBUnicodeString("txt"), 4), 0);
   EXPECT_EQ(list.Locate(XEBUnicodeString("txt"), 0), 1);
   EXPECT_EQ(list.Locate(XEBUnicodeString(""), 1), 4);

@@ -53,6 +53,7 @@ TEST(QuoteTest, QuotesAsCoreutilsDoes) {
   EXPECT_EQ(Quote(""), "''");
   EXPECT_EQ(Quote("it's"), "'it'\\''s'");
   EXPECT_EQ(Quote("a\nb\x1b"), "'a\\nb\\x1b'");
+  EXPECT_EQ(Quote("del\x7f"), "'del\\x7f'");  // DEL is a control character too
 }
 
 TEST(JsonKeyTest, HeadersBecomePlainKeys) {
