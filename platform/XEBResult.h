@@ -85,31 +85,31 @@ typedef std::int32_t HRESULT;
 // One line each, X(NAME, Windows error number, words): the list makes the
 // code XEB_E_NAME with the value 0x8007 and the number, and its row in
 // xeb::kResultNames, which shows it as ERROR_NAME with the words.
-#define XEB_SYSTEM_RESULTS(X)                                                                   \
-  X(FILE_NOT_FOUND, 2, "no such file or folder")                                                \
-  X(PATH_NOT_FOUND, 3, "a folder on the path does not exist")                                   \
-  X(TOO_MANY_OPEN_FILES, 4, "too many files are open")                                          \
-  X(ACCESS_DENIED, 5, "access is denied")                                                       \
-  X(INVALID_HANDLE, 6, "the handle is not valid")                                               \
-  X(INVALID_DATA, 13, "the data is damaged or not of its format") /* a bus message's buffer */  \
-  X(NOT_SAME_DEVICE, 17, "the paths lie on different devices")                                  \
-  X(WRITE_PROTECT, 19, "the device is write-protected")                                         \
-  X(READ_FAULT, 30, "the device could not be read")                                             \
-  X(HANDLE_EOF, 38, "the end was reached") /* every value of a bus message's buffer read */     \
-  X(BUFFER_OVERFLOW, 111, "the file's status does not fit the short status record")             \
-  X(DISK_FULL, 112, "no space is left on the device")                                           \
-  X(INSUFFICIENT_BUFFER, 122, "a name does not fit the buffer")                                 \
-  X(INVALID_NAME, 123, "the name is not valid")                                                 \
-  X(DIR_NOT_EMPTY, 145, "the folder is not empty")                                              \
-  X(BUSY, 170, "the resource is in use")                                                        \
-  X(ALREADY_EXISTS, 183, "it exists already")                                                   \
-  X(FILENAME_EXCED_RANGE, 206, "the name is too long")                                          \
-  X(BAD_FILE_TYPE, 222, "it is not a regular file") /* a FIFO, a device, a folder, a link */    \
-  X(FILE_TOO_LARGE, 223, "the file is larger than its reader's limit")                          \
-  X(DIRECTORY, 267, "it is not a folder")                                                       \
-  X(IO_DEVICE, 1117, "the device reported an input or output error")                            \
-  X(DISK_QUOTA_EXCEEDED, 1295, "the disk quota is used up")                                     \
-  X(DATATYPE_MISMATCH, 1629, "the value is of another kind")                                    \
+#define XEB_SYSTEM_RESULTS(X)                                                                  \
+  X(FILE_NOT_FOUND, 2, "no such file or folder")                                               \
+  X(PATH_NOT_FOUND, 3, "a folder on the path does not exist")                                  \
+  X(TOO_MANY_OPEN_FILES, 4, "too many files are open")                                         \
+  X(ACCESS_DENIED, 5, "access is denied")                                                      \
+  X(INVALID_HANDLE, 6, "the handle is not valid")                                              \
+  X(INVALID_DATA, 13, "the data is damaged or not of its format") /* a bus message's buffer */ \
+  X(NOT_SAME_DEVICE, 17, "the paths lie on different devices")                                 \
+  X(WRITE_PROTECT, 19, "the device is write-protected")                                        \
+  X(READ_FAULT, 30, "the device could not be read")                                            \
+  X(HANDLE_EOF, 38, "the end was reached") /* every value of a bus message's buffer read */    \
+  X(BUFFER_OVERFLOW, 111, "the file's status does not fit the short status record")            \
+  X(DISK_FULL, 112, "no space is left on the device")                                          \
+  X(INSUFFICIENT_BUFFER, 122, "a name does not fit the buffer")                                \
+  X(INVALID_NAME, 123, "the name is not valid")                                                \
+  X(DIR_NOT_EMPTY, 145, "the folder is not empty")                                             \
+  X(BUSY, 170, "the resource is in use")                                                       \
+  X(ALREADY_EXISTS, 183, "it exists already")                                                  \
+  X(FILENAME_EXCED_RANGE, 206, "the name is too long")                                         \
+  X(BAD_FILE_TYPE, 222, "it is not a regular file") /* a FIFO, a device, a folder, a link */   \
+  X(FILE_TOO_LARGE, 223, "the file is larger than its reader's limit")                         \
+  X(DIRECTORY, 267, "it is not a folder")                                                      \
+  X(IO_DEVICE, 1117, "the device reported an input or output error")                           \
+  X(DISK_QUOTA_EXCEEDED, 1295, "the disk quota is used up")                                    \
+  X(DATATYPE_MISMATCH, 1629, "the value is of another kind")                                   \
   X(CANT_RESOLVE_FILENAME, 1921, "symbolic links lead round in a circle")
 
 // The codes of XEB_SYSTEM_RESULTS, XEB_E_FILE_NOT_FOUND and the others.

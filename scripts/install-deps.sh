@@ -11,6 +11,7 @@ packages+=(nlohmann-json3-dev)  # the JSON output of halvexfs
 packages+=(libgtest-dev)  # GoogleTest's package for native builds (the cross build compiles googletest's sources)
 if [[ $want == test ]]; then
   packages+=(libbenchmark-dev clang libclang-rt-14-dev pkg-config)  # clang also compiles the Windows build
+  packages+=(clang-format)  # the test command checks the sources' format
   # mingw-w64 with GCC's C++ library (POSIX threads) and windres for the Windows build, and the
   # Wine that runs its tests
   packages+=(g++-mingw-w64-x86-64-posix wine64)

@@ -7,6 +7,10 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh test
 
+# Every tracked C and C++ source is formatted as .clang-format says.
+echo "== format =="
+git ls-files -z '*.c' '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 passed=0

@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
 
   XEBUnicodeString found;
   hr = HalvexMorlaDLNameServices::GetExistingDLNameforFilePath(folder, found);
-  std::printf("%s is %s\n", argv[2], found.GetLengthInChar() > 0 ? found.ConvertToChar() : "no DLName");
+  std::printf("%s is %s\n", argv[2],
+              found.GetLengthInChar() > 0 ? found.ConvertToChar() : "no DLName");
   return SUCCEEDED(hr) ? 0 : 2;
 }

@@ -10,11 +10,10 @@
  *       -Wl,-rpath,$(pkg-config --variable=libdir HalvexFileServices)
  *
  * with PKG_CONFIG_PATH=/opt/halvex/lib/pkgconfig. */
+#include <HalvexFileServicesC.h>
 #include <stdio.h>
 
-#include <HalvexFileServicesC.h>
-
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   hfs_list *extensions = NULL, *names = NULL;
   hfs_result r;
   int32_t i;
@@ -40,8 +39,8 @@ int main(int argc, char **argv) {
   }
   /* HFS_S_FALSE: nothing matched, and the list is empty. */
   for (i = 0; i < hfs_list_count(names); ++i) {
-    const char *name; /* the list's own text */
-    char *version;    /* a new text, the caller's */
+    const char* name; /* the list's own text */
+    char* version;    /* a new text, the caller's */
     if (hfs_list_get(names, i, &name, NULL) != HFS_S_OK) continue;
     if (hfs_get_file_extension(name, HFS_NTS, 1, &version, NULL) == HFS_S_OK)
       printf("%s\t%s\n", name, version);

@@ -1,6 +1,6 @@
-#include "RealServices.h"
-
 #include <string>
+
+#include "RealServices.h"
 
 namespace xeb {
 

@@ -1,9 +1,8 @@
-#include "platform/XEBSettings.h"
-
 #include <string>
 
 #include "PathRules.h"
 #include "platform/XEBFileSystem.h"
+#include "platform/XEBSettings.h"
 
 namespace {
 

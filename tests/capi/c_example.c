@@ -8,7 +8,7 @@
 
 static int failures = 0;
 
-static void expect_text(const char *what, hfs_result r, char *text, const char *expected) {
+static void expect_text(const char* what, hfs_result r, char* text, const char* expected) {
   if (r != HFS_S_OK || text == NULL || strcmp(text, expected) != 0) {
     fprintf(stderr, "%s: result 0x%08lx, \"%s\", expected \"%s\"\n", what, (unsigned long)r,
             text ? text : "(null)", expected);
@@ -19,7 +19,7 @@ static void expect_text(const char *what, hfs_result r, char *text, const char *
 
 int main(void) {
   char *ext, *path, *name;
-  hfs_list *names;
+  hfs_list* names;
   hfs_result r;
   int i;
 
@@ -37,14 +37,14 @@ int main(void) {
   {
     /* A folder chain inside it, then a listing that finds its first folder. */
     char chain[4096];
-    const char *sep = strchr(path, '\\') ? "\\" : "/";
+    const char* sep = strchr(path, '\\') ? "\\" : "/";
     snprintf(chain, sizeof chain, "%s%sparts%snew", path, sep, sep);
     if (hfs_test_folders(chain, HFS_NTS) != HFS_S_OK) ++failures;
   }
   if (hfs_get_file_names(path, HFS_NTS, NULL, &names) != HFS_S_OK || hfs_list_count(names) != 1)
     ++failures;
   for (i = 0; i < hfs_list_count(names); ++i) {
-    const char *entry;
+    const char* entry;
     size_t size;
     if (hfs_list_get(names, i, &entry, &size) != HFS_S_OK || size != 5 || strcmp(entry, "parts"))
       ++failures;

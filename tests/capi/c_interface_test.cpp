@@ -420,14 +420,13 @@ TEST(CInterfaceStream, TheBufferComesBackAsACopyForHfsFreeOnEveryPath) {
   std::size_t size = 99;
   ASSERT_EQ(hfs_stream_string("abc", HFS_NTS, values, 2, &buffer, &size), HFS_S_OK);
   ASSERT_NE(buffer, nullptr);
-  EXPECT_EQ(std::string(buffer, size),
-            std::string("\x01"
-                        "\x01\x02\0\0\0"
-                        "\x01\x03\0\0\0"
-                        "\x02\x03\0\0\0abc"
-                        "\x01\x07\0\0\0"
-                        "\x01\xff\xff\xff\xff",
-                        29));
+  EXPECT_EQ(std::string(buffer, size), std::string("\x01"
+                                                   "\x01\x02\0\0\0"
+                                                   "\x01\x03\0\0\0"
+                                                   "\x02\x03\0\0\0abc"
+                                                   "\x01\x07\0\0\0"
+                                                   "\x01\xff\xff\xff\xff",
+                                                   29));
   hfs_free(buffer);
 
   // The first write failing: its code, and still the buffer of what was written.

@@ -130,7 +130,7 @@ TEST(CheckFilePathLengthTest, Table) {
     // Linux holds 255 bytes of NAME.EXT: the name keeps 254 beside ".".
     {"", 254, "", S_OK, -1},
     {"", 257, "", S_FALSE, 254},
-    {"", 200, ext60.c_str(), S_FALSE, 194},  // the units would allow 197
+    {"", 200, ext60.c_str(), S_FALSE, 194},   // the units would allow 197
     {"/srv", 0, ext255.c_str(), E_FAIL, -1},  // ".eee..." alone is 256
 #endif
     {folder255, 0, ".txt", S_OK, -1},

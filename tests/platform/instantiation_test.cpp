@@ -44,9 +44,9 @@ TEST(InstantiationTest, KnownComponentsAreMadeWithTheInterfaceAsked) {
     EXPECT_EQ(component->Release(), 1u);
     EXPECT_EQ(component->Release(), 0u);
   }
-  EXPECT_EQ(XEBInstantiateComponent("XEBFmuFileAccessAdminSettingCtrl", IID_XEBBaseUnknown,
-                                    nullptr),
-            E_INVALIDARG);
+  EXPECT_EQ(
+      XEBInstantiateComponent("XEBFmuFileAccessAdminSettingCtrl", IID_XEBBaseUnknown, nullptr),
+      E_INVALIDARG);
 }
 
 TEST(InstantiationTest, TheSeamDecidesWhatIsMade) {

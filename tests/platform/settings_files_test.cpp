@@ -247,8 +247,7 @@ TEST(SettingsFilesTest, TheActivationSettingAndACatalogueAreReadOnlyFromRegularF
     const int end = open(activation.c_str(), O_WRONLY | O_NONBLOCK);
     if (end >= 0) close(end);
   };
-  EXPECT_TRUE(
-      EndsInTime([&] { EXPECT_EQ(ReadActivation(value), XEB_E_BAD_FILE_TYPE); }, release));
+  EXPECT_TRUE(EndsInTime([&] { EXPECT_EQ(ReadActivation(value), XEB_E_BAD_FILE_TYPE); }, release));
 
   // A catalogue in the override folder that is a FIFO gives the default
   // text, at once.

@@ -9,18 +9,18 @@
 #include "HalvexFileServicesC.h"
 
 /* kernel32, declared here: no Windows headers exist for this target. */
-typedef void *HANDLE;
+typedef void* HANDLE;
 typedef uint32_t DWORD;
 typedef int BOOL;
 #define WINAPI __stdcall
 __declspec(dllimport) HANDLE WINAPI GetStdHandle(DWORD which);
-__declspec(dllimport) BOOL WINAPI WriteFile(HANDLE file, const void *data, DWORD size,
-                                            DWORD *written, void *overlapped);
-__declspec(dllimport) HANDLE WINAPI CreateFileW(const uint16_t *name, DWORD access, DWORD share,
-                                                void *security, DWORD disposition, DWORD flags,
-                                                HANDLE template_file);
+__declspec(dllimport) BOOL WINAPI
+    WriteFile(HANDLE file, const void* data, DWORD size, DWORD* written, void* overlapped);
+__declspec(dllimport) HANDLE WINAPI
+    CreateFileW(const uint16_t* name, DWORD access, DWORD share, void* security, DWORD disposition,
+                DWORD flags, HANDLE template_file);
 __declspec(dllimport) BOOL WINAPI CloseHandle(HANDLE handle);
-__declspec(dllimport) BOOL WINAPI SetFileAttributesW(const uint16_t *name, DWORD attributes);
+__declspec(dllimport) BOOL WINAPI SetFileAttributesW(const uint16_t* name, DWORD attributes);
 __declspec(dllimport) void WINAPI ExitProcess(unsigned code);
 
 #define STD_OUTPUT_HANDLE ((DWORD)-11)
@@ -31,13 +31,13 @@ __declspec(dllimport) void WINAPI ExitProcess(unsigned code);
 
 static unsigned failures;
 
-static size_t length_of(const char *text) {
+static size_t length_of(const char* text) {
   size_t n = 0;
   while (text[n] != '\0') ++n;
   return n;
 }
 
-static int same(const char *a, const char *b) {
+static int same(const char* a, const char* b) {
   size_t i = 0;
   if (a == NULL || b == NULL) return 0;
   for (; a[i] != '\0' && a[i] == b[i]; ++i) {
@@ -45,12 +45,12 @@ static int same(const char *a, const char *b) {
   return a[i] == b[i];
 }
 
-static void say(const char *text) {
+static void say(const char* text) {
   DWORD written;
   WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text, (DWORD)length_of(text), &written, NULL);
 }
 
-static void check(int ok, const char *what) {
+static void check(int ok, const char* what) {
   if (!ok) {
     say("wrong: ");
     say(what);
@@ -60,20 +60,20 @@ static void check(int ok, const char *what) {
 }
 
 /* A text the library handed out, compared and freed. */
-static void check_text(hfs_result r, char *text, const char *expected, const char *what) {
+static void check_text(hfs_result r, char* text, const char* expected, const char* what) {
   check(r == HFS_S_OK && same(text, expected), what);
   hfs_free(text);
 }
 
 /* folder + '\' + name, as UTF-16 (ASCII only: the scratch paths are). */
-static int wide_path(const char *folder, const char *name, uint16_t *out, size_t room) {
+static int wide_path(const char* folder, const char* name, uint16_t* out, size_t room) {
   size_t n = 0;
-  const char *parts[2];
+  const char* parts[2];
   int p;
   parts[0] = folder;
   parts[1] = name;
   for (p = 0; p < 2; ++p) {
-    const char *c;
+    const char* c;
     if (p == 1) out[n++] = '\\';
     for (c = parts[p]; *c != '\0'; ++c) {
       if ((unsigned char)*c >= 0x80 || n + 2 >= room) return 0;
@@ -84,7 +84,7 @@ static int wide_path(const char *folder, const char *name, uint16_t *out, size_t
   return 1;
 }
 
-static void make_file(const char *folder, const char *name, int read_only) {
+static void make_file(const char* folder, const char* name, int read_only) {
   uint16_t path[600];
   HANDLE file;
   if (!wide_path(folder, name, path, 600)) {
@@ -100,7 +100,7 @@ static void make_file(const char *folder, const char *name, int read_only) {
 static void run(void) {
   char *text, *folder, *name;
   hfs_list *filter, *names;
-  const char *entry;
+  const char* entry;
   size_t size;
   hfs_result r;
   int available = -1;
@@ -126,7 +126,7 @@ static void run(void) {
   for (i = 0; i < n && i < sizeof chain - 16; ++i) chain[i] = folder[i];
   chain[i] = '\0';
   {
-    const char *rest = "\\sub\\deeper";
+    const char* rest = "\\sub\\deeper";
     size_t j;
     for (j = 0; rest[j] != '\0'; ++j) chain[i + j] = rest[j];
     chain[i + j] = '\0';

@@ -7,10 +7,10 @@
 
 #include "HalvexFileServicesC.h"
 
-static void *extension(void *answer) {
-  char *ext = NULL;
+static void* extension(void* answer) {
+  char* ext = NULL;
   if (hfs_get_file_extension("model.prt.3", HFS_NTS, 1, &ext, NULL) == HFS_S_OK) {
-    *(int *)answer = strcmp(ext, "prt.3") == 0;
+    *(int*)answer = strcmp(ext, "prt.3") == 0;
     hfs_free(ext);
   }
   return NULL;

@@ -2,9 +2,8 @@
  * library writes it: it records no need of the platform library, which the
  * services' library must find by itself. Prints the joined path and the
  * library's version. */
-#include <stdio.h>
-
 #include <HalvexFileServicesC.h>
+#include <stdio.h>
 
 int main(void) {
   char* full = NULL;
