@@ -198,6 +198,10 @@ class XEBPLATFORM_API XEBUnicodeString {
   // text is next changed or destroyed. Safe to call from several threads on a
   // text that none of them changes.
   const char* ConvertToChar() const;
+  // The same narrow form, with its length in bytes in *size: a U+0000 of the
+  // text is a NUL byte inside the form, so the length is the only end.
+  //   "a" U+0000 "b" => "a\0b", *size 3
+  const char* ConvertToChar(std::size_t* size) const;
 
   // Writes the UTF-8 form into buffer and its byte count into *count. The
   // buffer must hold 4 bytes per character plus 1; the text is followed by a

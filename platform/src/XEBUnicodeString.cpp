@@ -315,15 +315,19 @@ XEBUnicodeChar XEBUnicodeString::operator[](std::size_t index) const {
   return index < size_ ? XEBUnicodeChar::FromUnit(Data()[index]) : XEBUnicodeChar();
 }
 
-const char* XEBUnicodeString::ConvertToChar() const {
+const char* XEBUnicodeString::ConvertToChar() const { return ConvertToChar(nullptr); }
+
+const char* XEBUnicodeString::ConvertToChar(std::size_t* size) const {
   std::string* narrow = narrow_.load(std::memory_order_acquire);
-  if (narrow != nullptr) return narrow->c_str();
-  auto made = std::make_unique<std::string>();
-  xeb::utf::AppendToNarrow(Utf16(), *made);
-  // Another reader may have got there first; keep its copy, which it may be using.
-  if (narrow_.compare_exchange_strong(narrow, made.get(), std::memory_order_acq_rel)) {
-    return made.release()->c_str();
+  if (narrow == nullptr) {
+    auto made = std::make_unique<std::string>();
+    xeb::utf::AppendToNarrow(Utf16(), *made);
+    // Another reader may have got there first; keep its copy, which it may be using.
+    if (narrow_.compare_exchange_strong(narrow, made.get(), std::memory_order_acq_rel)) {
+      narrow = made.release();
+    }
   }
+  if (size != nullptr) *size = narrow->size();
   return narrow->c_str();
 }
 

@@ -30,17 +30,9 @@ namespace {
 // The narrow form of text with its true length: a U+0000 inside the text
 // stays a NUL byte, where ConvertToChar's C string would end.
 std::string NarrowOf(const XEBUnicodeString& text) {
-  const std::u16string_view units = text.Utf16();
-  if (units.find(u'\0') == std::u16string::npos) return text.ConvertToChar();
-  std::string narrow;
-  std::size_t begin = 0;
-  for (;;) {
-    const std::size_t nul = units.find(u'\0', begin);
-    narrow += XEBUnicodeString::FromUtf16(units.substr(begin, nul - begin)).ConvertToChar();
-    if (nul == std::u16string::npos) return narrow;
-    narrow.push_back('\0');
-    begin = nul + 1;
-  }
+  std::size_t size = 0;
+  const char* narrow = text.ConvertToChar(&size);
+  return std::string(narrow, size);
 }
 
 // Reads a C text argument into out; false for NULL with a length.
@@ -50,23 +42,8 @@ bool TextIn(const char* data, std::size_t size, XEBUnicodeString& out) {
     out = XEBUnicodeString(data);
     return true;
   }
-  const std::string_view view(data, size);
-  if (view.find('\0') == std::string_view::npos) {
-    out = XEBUnicodeString(std::string(view).c_str());
-    return true;
-  }
-  // The narrow constructor stops at a NUL, so each run between NULs is read
-  // on its own and the NULs are put back as U+0000.
-  std::u16string units;
-  std::size_t begin = 0;
-  for (;;) {
-    const std::size_t nul = view.find('\0', begin);
-    units += XEBUnicodeString(std::string(view.substr(begin, nul - begin)).c_str()).Utf16();
-    if (nul == std::string_view::npos) break;
-    units.push_back(u'\0');
-    begin = nul + 1;
-  }
-  out = XEBUnicodeString::FromUtf16(std::move(units));
+  // A NUL byte inside the length is the character U+0000.
+  out = XEBUnicodeString::FromNarrow(data, size);
   return true;
 }
 

@@ -106,6 +106,20 @@ TEST(UnicodeStringTest, ConvertToUtf8AlwaysWritesValidUtf8) {
   }
 }
 
+// A U+0000 inside a text is a NUL byte inside its narrow form, which only
+// the length ends; the sized narrow constructor reads it back.
+TEST(UnicodeStringTest, TheNarrowFormWithItsLengthKeepsEveryNul) {
+  const std::string bytes("a\0\xC3\xA9\0", 5);
+  const XEBUnicodeString text = XEBUnicodeString::FromNarrow(bytes.data(), bytes.size());
+  EXPECT_EQ(text.GetLengthInChar(), 4);
+  std::size_t size = 99;
+  const char* narrow = text.ConvertToChar(&size);
+  EXPECT_EQ(std::string(narrow, size), bytes);
+  EXPECT_EQ(narrow, text.ConvertToChar());  // the one cached form
+  EXPECT_EQ(XEBUnicodeString("plain").ConvertToChar(&size), std::string("plain"));
+  EXPECT_EQ(size, 5u);
+}
+
 TEST(UnicodeStringTest, ConvertToCharFollowsChanges) {
   XEBUnicodeString s("model");
   EXPECT_STREQ(s.ConvertToChar(), "model");
