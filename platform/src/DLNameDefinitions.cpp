@@ -6,6 +6,7 @@
 
 #include "FileEdit.h"
 #include "RealServices.h"
+#include "SystemRules.h"
 #include "platform/XEBDLName.h"
 #include "platform/XEBFileSystem.h"
 #include "platform/XEBSettings.h"
@@ -92,11 +93,7 @@ std::string Narrow(const XEBUnicodeString& text) { return text.ConvertToChar(); 
 std::string_view LineEndOf(std::string_view text) {
   const std::size_t end = text.find('\n');
   if (end != std::string_view::npos) return end > 0 && text[end - 1] == '\r' ? "\r\n" : "\n";
-#if defined(_WIN32)
-  return "\r\n";
-#else
-  return "\n";
-#endif
+  return xeb::system::kLineEnd;
 }
 
 // Rewrites bytes with the lines that define name replaced: by replacement

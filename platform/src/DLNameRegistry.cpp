@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "RealServices.h"
+#include "SystemRules.h"
 #include "ThreadSafety.h"
 #include "platform/XEBDLName.h"
 #include "platform/XEBDLNameSeam.h"
@@ -38,17 +39,7 @@ bool IsAbsoluteFolder(std::u16string_view folder) {
   if (folder.find_first_of(std::u16string_view(u"\0\r\n", 3)) != std::u16string_view::npos) {
     return false;
   }
-#if defined(_WIN32)
-  const bool drive =
-      folder.size() >= 3 &&
-      ((folder[0] >= u'A' && folder[0] <= u'Z') || (folder[0] >= u'a' && folder[0] <= u'z')) &&
-      folder[1] == u':' && IsAnySeparator(folder[2]);
-  const bool share = folder.size() >= 3 && IsAnySeparator(folder[0]) && IsAnySeparator(folder[1]) &&
-                     !IsAnySeparator(folder[2]);
-  return drive || share;
-#else
-  return !folder.empty() && folder.front() == u'/';
-#endif
+  return xeb::system::IsAbsoluteFolder(folder);
 }
 
 // Splits a DLName path (or, with or without its scheme, a logical path) into

@@ -7,17 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "SystemRules.h"
+
 namespace xeb {
 
-#if defined(_WIN32)
-inline constexpr char16_t kNativeSeparator = u'\\';
-// Windows's own limit of a file name is in units, which the callers count.
-inline constexpr std::size_t kMaxFileNameBytes = 0;
-#else
-inline constexpr char16_t kNativeSeparator = u'/';
-// NAME_MAX of Linux file systems: bytes of one file name.
-inline constexpr std::size_t kMaxFileNameBytes = 255;
-#endif
+using system::kMaxFileNameBytes;
+using system::kNativeSeparator;
 
 // Separators of the text rules: both, on every platform.
 inline bool IsAnySeparator(char16_t c) { return c == u'/' || c == u'\\'; }
@@ -27,11 +22,7 @@ inline bool IsAnySeparator(char16_t c) { return c == u'/' || c == u'\\'; }
 // UTF-16 text alike.
 template <class Char>
 bool IsNativeSeparator(Char c) {
-#if defined(_WIN32)
-  return c == Char('/') || c == Char('\\');
-#else
-  return c == Char('/');
-#endif
+  return c == Char('/') || (system::kBackslashSeparates && c == Char('\\'));
 }
 
 // "." or "..", the entries every folder lists for itself and its parent.

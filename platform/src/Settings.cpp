@@ -1,6 +1,7 @@
 #include <string>
 
 #include "PathRules.h"
+#include "SystemRules.h"
 #include "platform/XEBFileSystem.h"
 #include "platform/XEBSettings.h"
 
@@ -11,19 +12,7 @@ bool Set(const char* value) { return value != nullptr && *value != '\0'; }
 // The folder the variables name, without creating it; empty when none does.
 std::string SettingsFolderText() {
   if (const char* dir = XEBGetEnv("XEBSettingsDir"); Set(dir)) return dir;
-#if defined(_WIN32)
-  if (const char* appdata = XEBGetEnv("APPDATA"); Set(appdata)) {
-    return std::string(appdata) + "\\Halvex";
-  }
-#else
-  if (const char* xdg = XEBGetEnv("XDG_CONFIG_HOME"); Set(xdg)) {
-    return std::string(xdg) + "/halvex";
-  }
-  if (const char* home = XEBGetEnv("HOME"); Set(home)) {
-    return std::string(home) + "/.config/halvex";
-  }
-#endif
-  return {};
+  return xeb::system::DefaultSettingsFolder();
 }
 
 bool IsFolder(const XEBUnicodeString& path) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "SystemRules.h"
 #include "platform/XEBUtf8.h"
 
 #if defined(__SSE2__)
@@ -13,16 +14,11 @@ namespace {
 
 constexpr char16_t kEscapeBase = 0xDC00;  // U+DC80..U+DCFF stand for the bytes 0x80..0xFF
 
-#if defined(_WIN32)
-// Windows names are UTF-16 and may hold lone surrogates: read their WTF-8
-// form back, and write every lone surrogate as WTF-8.
-constexpr bool kReadWtf8Surrogates = true;
-constexpr bool kEscapedBytesAsBytes = false;
-#else
-// POSIX names are bytes: escape what is not UTF-8, and give the bytes back.
-constexpr bool kReadWtf8Surrogates = false;
-constexpr bool kEscapedBytesAsBytes = true;
-#endif
+// UTF-16 names (Windows) may hold lone surrogates: read their WTF-8 form
+// back, and write every lone surrogate as WTF-8. Byte names (Linux): escape
+// what is not UTF-8, and give the bytes back.
+constexpr bool kReadWtf8Surrogates = xeb::system::kNamesAreUtf16;
+constexpr bool kEscapedBytesAsBytes = !xeb::system::kNamesAreUtf16;
 
 bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 bool IsHigh(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
