@@ -1,22 +1,34 @@
 // Saving and reading a 100-entry exchange list through the preference
-// services, against the same statements issued straight to SQLite on a
-// store of the same schema and settings (WAL, synchronous=FULL), in the same
-// folder and the same run. The services' save also copies the list and
-// keeps the writes until the commit; their read also makes the caller's
-// array. The peer makes the same strings from the rows.
+// services, against the same statements issued straight to SQLite, in the
+// same folder and the same run.
+//
+// Save: the same statements on a store of the same schema and settings (WAL,
+// synchronous=FULL). The services' save also copies the list and keeps the
+// writes until the commit.
+//
+// Read: a second connection to the services' own store runs the statement
+// the repository's snapshot runs (every key of the repository, one read
+// transaction) and makes the caller's array and export folder straight from
+// its rows; both reads are checked to give the same answer before anything
+// is timed. A second peer reads the three keys with three statements inside
+// one explicit read transaction, to tell the cost of the one-statement form.
 //
 // The stores live in a fresh folder under $HFS_BENCH_DIR (default: the
-// build's bin/ folder's parent), removed at the end.
+// current folder), removed at the end.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "HalvexFileServices.h"
+#include "RatioReporter.h"
 
 namespace {
 
@@ -58,26 +70,6 @@ void BM_Save_Services(benchmark::State& state) {
   }
 }
 
-void BM_Read_Services(benchmark::State& state) {
-  Folder();
-  XEBListValXEBUnicodeString list = List();
-  XEBUnicodeString folder("/srv/export");
-  HalvexPreferenceFileServices::SaveToPreferenceFile(ExchangeSpaceMode, list, folder);
-  for (auto _ : state) {
-    XEBUnicodeString** folders = nullptr;
-    int count = 0;
-    XEBUnicodeString export_folder;
-    const HRESULT hr = HalvexPreferenceFileServices::ReadPreferenceFile(ExchangeSpaceMode, folders,
-                                                                        count, export_folder);
-    if (hr != S_OK || count != kEntries) {
-      state.SkipWithError("read failed");
-      break;
-    }
-    for (int i = 0; i < count; ++i) delete folders[i];
-    delete[] folders;
-  }
-}
-
 // The peer: one connection, statements prepared once.
 class Peer {
  public:
@@ -92,9 +84,6 @@ class Peer {
                      " key TEXT NOT NULL, position INTEGER NOT NULL CHECK (position >= 0),"
                      " value NOT NULL, PRIMARY KEY (repository, key, position)) WITHOUT ROWID;",
                      nullptr, nullptr, nullptr) == SQLITE_OK &&
-        Prepare(select_,
-                "SELECT value FROM preference WHERE repository = ?1 AND key = ?2 AND position < ?3 "
-                "ORDER BY position") &&
         Prepare(delete_, "DELETE FROM preference WHERE repository = ?1 AND key = ?2") &&
         Prepare(
             insert_,
@@ -103,7 +92,7 @@ class Peer {
     for (int i = 0; i < kEntries; ++i) entries_.push_back(Entry(i));
   }
   ~Peer() {
-    for (sqlite3_stmt* s : {select_, delete_, insert_, begin_, commit_}) sqlite3_finalize(s);
+    for (sqlite3_stmt* s : {delete_, insert_, begin_, commit_}) sqlite3_finalize(s);
     sqlite3_close(db_);
   }
   bool ok() const { return ok_; }
@@ -120,29 +109,6 @@ class Peer {
     ok = ok && Replace(
                    "ExportFolder", [&](int) { return Bind(insert_, export_); }, 1);
     return ok && Run(commit_);
-  }
-
-  // The three reads of a list, into a new array of new strings.
-  bool Read() {
-    int count = 0;
-    if (!Select("ExchangeSpaceCount", 1,
-                [&](sqlite3_stmt* s) { count = sqlite3_column_int(s, 0); }) ||
-        count != kEntries) {
-      return false;
-    }
-    auto** folders = new XEBUnicodeString*[static_cast<std::size_t>(count)];
-    for (int i = 0; i < count; ++i) folders[i] = new XEBUnicodeString();
-    int at = 0;
-    Select("ExchangeSpace", count, [&](sqlite3_stmt* s) {
-      *folders[at++] = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-    });
-    XEBUnicodeString export_folder;
-    Select("ExportFolder", 1, [&](sqlite3_stmt* s) {
-      export_folder = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-    });
-    for (int i = 0; i < count; ++i) delete folders[i];
-    delete[] folders;
-    return at == count;
   }
 
  private:
@@ -174,22 +140,7 @@ class Peer {
     }
     return true;
   }
-  template <class Row>
-  bool Select(const char* key, int limit, Row row) {
-    Key(select_, key);
-    sqlite3_bind_int(select_, 3, limit);
-    int rc;
-    int rows = 0;
-    while ((rc = sqlite3_step(select_)) == SQLITE_ROW) {
-      row(select_);
-      ++rows;
-    }
-    sqlite3_reset(select_);
-    return rc == SQLITE_DONE && rows > 0;
-  }
-
   sqlite3* db_ = nullptr;
-  sqlite3_stmt* select_ = nullptr;
   sqlite3_stmt* delete_ = nullptr;
   sqlite3_stmt* insert_ = nullptr;
   sqlite3_stmt* begin_ = nullptr;
@@ -215,28 +166,215 @@ void BM_Save_Sqlite(benchmark::State& state) {
   }
 }
 
-void BM_Read_Sqlite(benchmark::State& state) {
-  Peer& peer = ThePeer();
-  Check(peer.ok() && peer.Save(), state, "no peer store");
+// What a read hands back: the result, the strings, the count and the export
+// folder.
+struct Answer {
+  HRESULT result = E_FAIL;
+  std::vector<std::u16string> folders;
+  int count = 0;
+  std::u16string export_folder;
+  bool operator==(const Answer& other) const {
+    return result == other.result && folders == other.folders && count == other.count &&
+           export_folder == other.export_folder;
+  }
+};
+
+// The caller's side of a read: the array and its strings released.
+void Release(XEBUnicodeString** folders, int count) {
+  for (int i = 0; i < count; ++i) delete folders[i];
+  delete[] folders;
+}
+
+// The reading peer: a connection of its own to the services' store, the
+// statements prepared once.
+class Reader {
+ public:
+  Reader() {
+    const std::string path = (Folder() / "preferences.db").string();
+    ok_ = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+          Prepare(all_,
+                  "SELECT key, value FROM preference WHERE repository = ?1"
+                  " ORDER BY key, position") &&
+          Prepare(select_,
+                  "SELECT value FROM preference WHERE repository = ?1 AND key = ?2"
+                  " AND position < ?3 ORDER BY position") &&
+          Prepare(begin_, "BEGIN") && Prepare(commit_, "COMMIT");
+  }
+  ~Reader() {
+    for (sqlite3_stmt* s : {all_, select_, begin_, commit_}) sqlite3_finalize(s);
+    sqlite3_close(db_);
+  }
+  bool ok() const { return ok_; }
+
+  // The repository's statement: every key's rows in one step through, the
+  // list's strings made as they come and handed over once the count is seen.
+  HRESULT Read(XEBUnicodeString**& folders, int& count, XEBUnicodeString& export_folder) {
+    sqlite3_bind_text(all_, 1, "PLMWgp", -1, SQLITE_STATIC);
+    int stored = 0;
+    int rc;
+    while ((rc = sqlite3_step(all_)) == SQLITE_ROW) {
+      const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(all_, 0));
+      if (std::strcmp(key, "ExchangeSpace") == 0) {
+        list_.push_back(new XEBUnicodeString(Text(all_, 1)));
+      } else if (std::strcmp(key, "ExchangeSpaceCount") == 0) {
+        stored = sqlite3_column_int(all_, 1);
+      } else if (std::strcmp(key, "ExportFolder") == 0) {
+        export_folder = Text(all_, 1);
+      }
+    }
+    sqlite3_reset(all_);
+    const bool whole = rc == SQLITE_DONE && stored > 0 && list_.size() >= std::size_t(stored);
+    if (whole) {
+      folders = new XEBUnicodeString*[static_cast<std::size_t>(stored)];
+      std::copy_n(list_.begin(), stored, folders);
+      count = stored;
+    }
+    for (std::size_t i = whole ? std::size_t(stored) : 0; i < list_.size(); ++i) delete list_[i];
+    list_.clear();
+    return whole ? S_OK : E_FAIL;
+  }
+
+  // The three keys with three statements inside one read transaction.
+  HRESULT ReadPerKey(XEBUnicodeString**& folders, int& count, XEBUnicodeString& export_folder) {
+    if (!Run(begin_)) return E_FAIL;
+    int stored = 0;
+    Select("ExchangeSpaceCount", 1, [&](sqlite3_stmt* s) { stored = sqlite3_column_int(s, 0); });
+    if (stored <= 0) {
+      Run(commit_);
+      return E_FAIL;
+    }
+    folders = new XEBUnicodeString*[static_cast<std::size_t>(stored)];
+    for (int i = 0; i < stored; ++i) folders[i] = new XEBUnicodeString();
+    count = stored;
+    int at = 0;
+    Select("ExchangeSpace", stored, [&](sqlite3_stmt* s) { *folders[at++] = Text(s, 0); });
+    Select("ExportFolder", 1, [&](sqlite3_stmt* s) { export_folder = Text(s, 0); });
+    return Run(commit_) ? S_OK : E_FAIL;
+  }
+
+ private:
+  static XEBUnicodeString Text(sqlite3_stmt* statement, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return XEBUnicodeString::FromNarrow(
+        text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+  }
+  bool Prepare(sqlite3_stmt*& statement, const char* sql) {
+    return sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) ==
+           SQLITE_OK;
+  }
+  static bool Run(sqlite3_stmt* statement) {
+    const int rc = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    return rc == SQLITE_DONE;
+  }
+  template <class Row>
+  void Select(const char* key, int limit, Row row) {
+    sqlite3_bind_text(select_, 1, "PLMWgp", -1, SQLITE_STATIC);
+    sqlite3_bind_text(select_, 2, key, -1, SQLITE_STATIC);
+    sqlite3_bind_int(select_, 3, limit);
+    while (sqlite3_step(select_) == SQLITE_ROW) row(select_);
+    sqlite3_reset(select_);
+  }
+
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* all_ = nullptr;
+  sqlite3_stmt* select_ = nullptr;
+  sqlite3_stmt* begin_ = nullptr;
+  sqlite3_stmt* commit_ = nullptr;
+  std::vector<XEBUnicodeString*> list_;  // kept from read to read
+  bool ok_ = false;
+};
+
+// The services' store holds the list once this has run.
+bool SaveTheList() {
+  Folder();
+  XEBListValXEBUnicodeString list = List();
+  XEBUnicodeString folder("/srv/export");
+  return HalvexPreferenceFileServices::SaveToPreferenceFile(ExchangeSpaceMode, list, folder) ==
+         S_OK;
+}
+
+Reader& TheReader() {
+  static Reader reader;
+  return reader;
+}
+
+HRESULT ReadServices(XEBUnicodeString**& folders, int& count, XEBUnicodeString& export_folder) {
+  return HalvexPreferenceFileServices::ReadPreferenceFile(ExchangeSpaceMode, folders, count,
+                                                          export_folder);
+}
+HRESULT ReadSnapshotPeer(XEBUnicodeString**& folders, int& count, XEBUnicodeString& export_folder) {
+  return TheReader().Read(folders, count, export_folder);
+}
+HRESULT ReadPerKeyPeer(XEBUnicodeString**& folders, int& count, XEBUnicodeString& export_folder) {
+  return TheReader().ReadPerKey(folders, count, export_folder);
+}
+
+template <class ReadFn>
+Answer AnswerOf(ReadFn read) {
+  Answer answer;
+  XEBUnicodeString** folders = nullptr;
+  XEBUnicodeString export_folder;
+  answer.result = read(folders, answer.count, export_folder);
+  if (SUCCEEDED(answer.result)) {
+    for (int i = 0; i < answer.count; ++i) answer.folders.emplace_back(folders[i]->Utf16());
+    Release(folders, answer.count);
+  }
+  answer.export_folder = export_folder.Utf16();
+  return answer;
+}
+
+template <class ReadFn>
+void TimeRead(benchmark::State& state, ReadFn read) {
   for (auto _ : state) {
-    if (!peer.Read()) {
-      state.SkipWithError("peer read failed");
+    XEBUnicodeString** folders = nullptr;
+    int count = 0;
+    XEBUnicodeString export_folder;
+    if (read(folders, count, export_folder) != S_OK || count != kEntries) {
+      state.SkipWithError("read failed");
       break;
     }
+    Release(folders, count);
   }
 }
+
+void BM_Read_Services(benchmark::State& state) { TimeRead(state, ReadServices); }
+void BM_Read_Sqlite(benchmark::State& state) { TimeRead(state, ReadSnapshotPeer); }
+void BM_Read_SqlitePerKey(benchmark::State& state) { TimeRead(state, ReadPerKeyPeer); }
 
 BENCHMARK(BM_Save_Services)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Save_Sqlite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Read_Services)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Read_Sqlite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Read_SqlitePerKey)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
+  // Before any timing: the peers must read what the services read. The
+  // saves of both write the same list again, so it holds for every round.
+  if (!SaveTheList() || !TheReader().ok()) {
+    std::cerr << "the services' store could not be made or opened\n";
+    return 1;
+  }
+  const Answer expected = AnswerOf(ReadServices);
+  if (expected.result != S_OK || expected.count != kEntries) {
+    std::cerr << "the services' read failed\n";
+    return 1;
+  }
+  if (!(AnswerOf(ReadSnapshotPeer) == expected) || !(AnswerOf(ReadPerKeyPeer) == expected)) {
+    std::cerr << "a peer's read differs from the services'\n";
+    return 1;
+  }
+  hfs_bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::cout << "\nmedian real time, as ratios (below 1: faster than the peer)\n";
+  reporter.PrintRatio("BM_Save_Services", "BM_Save_Sqlite");
+  reporter.PrintRatio("BM_Read_Services", "BM_Read_Sqlite", 1.10);
+  reporter.PrintRatio("BM_Read_Services", "BM_Read_SqlitePerKey");
+  reporter.PrintRatio("BM_Read_SqlitePerKey", "BM_Read_Sqlite");
   benchmark::Shutdown();
   std::error_code ignored;
   std::filesystem::remove_all(Folder(), ignored);
