@@ -76,8 +76,9 @@ class Peer {
   Peer() {
     const std::string path = (Folder() / "peer.db").string();
     ok_ =
-        sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
-            SQLITE_OK &&
+        sqlite3_open_v2(path.c_str(), &db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) == SQLITE_OK &&
         sqlite3_exec(db_,
                      "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;"
                      "CREATE TABLE IF NOT EXISTS preference (repository TEXT NOT NULL,"
@@ -191,7 +192,8 @@ class Reader {
  public:
   Reader() {
     const std::string path = (Folder() / "preferences.db").string();
-    ok_ = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+    ok_ = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                          nullptr) == SQLITE_OK &&
           Prepare(all_,
                   "SELECT key, value FROM preference WHERE repository = ?1"
                   " ORDER BY key, position") &&

@@ -120,6 +120,11 @@ class XEBPLATFORM_API XEBUnicodeString {
   }
   // From narrow (UTF-8) text of a known length, which may hold NUL bytes.
   static XEBUnicodeString FromNarrow(const char* narrow, std::size_t size);
+  // Sets the text to narrow (UTF-8) text of a known length, which may hold
+  // NUL bytes, decoded straight into the heap block the text has when it fits
+  // (no text in between): for the platform's readers that fill a caller's
+  // text.
+  XEBUnicodeString& AssignNarrow(const char* narrow, std::size_t size);
   // The code units (GetLengthInChar of them, not NUL-terminated), valid until
   // the text is next changed or destroyed.
   const char16_t* Utf16Data() const { return Data(); }
@@ -235,7 +240,7 @@ class XEBPLATFORM_API XEBUnicodeString {
   }
   void AssignGrown(const char16_t* units, std::size_t size);
   void AppendUnits(const char16_t* units, std::size_t size);
-  void AssignNarrow(const char* narrow, std::size_t size);
+  void DecodeNarrow(const char* narrow, std::size_t size);
   void Release();
   // Takes over other's units (its heap block, or a copy of its inline
   // units) and leaves other empty; this text holds no block of its own.

@@ -115,25 +115,137 @@ int BindString(sqlite3_stmt* statement, int index, const std::u16string& units,
   return sqlite3_bind_blob64(statement, index, scratch.data(), scratch.size(), SQLITE_STATIC);
 }
 
-// The string of a column of type TEXT or BLOB; false for a BLOB of an odd
-// length.
-bool ColumnString(sqlite3_stmt* statement, int column, int type, std::u16string& units) {
-  units.clear();
-  if (type == SQLITE_TEXT) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    const int size = sqlite3_column_bytes(statement, column);
-    if (text != nullptr)
-      utf::AppendNarrow(std::string_view(text, static_cast<std::size_t>(size)), units);
+// The rows of one read of the store as it gave them: each key with its
+// values, the bytes of every name and string in one buffer. A repository
+// keeps its rows from read to read, so that once they have grown a read
+// allocates nothing for them, and the strings are decoded from them
+// straight into the caller's.
+class Rows {
+ public:
+  struct Key {
+    std::size_t name_at, name_size;  // in the bytes
+    std::size_t first, count;        // in the values
+    bool integers;
+  };
+
+  // Empties the rows; their storage stays for the next read unless a large
+  // repository made it large.
+  void Clear() {
+    constexpr std::size_t kKeptBytes = std::size_t{1} << 20;
+    if (bytes_.capacity() > kKeptBytes) {
+      Rows().Swap(*this);
+      return;
+    }
+    bytes_.clear();
+    keys_.clear();
+    values_.clear();
+  }
+
+  // Takes the value in column of the statement's row as the next of its
+  // key's: the key named in key_column, or with key_column -1 the one key
+  // these rows hold. A key that is not TEXT is skipped, as a read of one key
+  // (which binds it as TEXT) never finds it. False for a value of another
+  // kind than its key's first, a number beyond 32 bits or a BLOB of an odd
+  // length.
+  //
+  // The store's connection is in multi-thread mode and used only under its
+  // repository's lock, so a column's value is read through sqlite3_value
+  // calls: one column call each instead of three (the type, the bytes and
+  // their length), which is a third of a row's cost.
+  bool Take(sqlite3_stmt* statement, int key_column, int column) {
+    if (key_column >= 0) {
+      sqlite3_value* name = sqlite3_column_value(statement, key_column);
+      if (sqlite3_value_type(name) != SQLITE_TEXT) return true;
+      const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(name));
+      const std::string_view key(text, static_cast<std::size_t>(sqlite3_value_bytes(name)));
+      if (keys_.empty() || Name(keys_.back()) != key) {
+        keys_.push_back({bytes_.size(), key.size(), values_.size(), 0, false});
+        bytes_.append(key);
+      }
+    } else if (keys_.empty()) {
+      keys_.push_back({0, 0, 0, 0, false});
+    }
+    Key& key = keys_.back();
+    sqlite3_value* cell = sqlite3_column_value(statement, column);
+    const int type = sqlite3_value_type(cell);
+    const bool integer = type == SQLITE_INTEGER;
+    if (key.count == 0) key.integers = integer;
+    if (integer != key.integers || !(integer || type == SQLITE_TEXT || type == SQLITE_BLOB)) {
+      return false;
+    }
+    Value value{};
+    if (integer) {
+      const std::int64_t number = sqlite3_value_int64(cell);
+      if (number < INT32_MIN || number > INT32_MAX) return false;
+      value.number = static_cast<int>(number);
+    } else {
+      const void* data = type == SQLITE_TEXT ? sqlite3_value_text(cell) : sqlite3_value_blob(cell);
+      value.size = static_cast<std::size_t>(sqlite3_value_bytes(cell));
+      value.blob = type == SQLITE_BLOB;
+      if (value.blob && value.size % 2 != 0) return false;
+      value.at = bytes_.size();
+      if (value.size != 0) bytes_.append(static_cast<const char*>(data), value.size);
+    }
+    values_.push_back(value);
+    ++key.count;
     return true;
   }
-  const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(statement, column));
-  const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
-  if (size % 2 != 0) return false;
-  for (std::size_t i = 0; i < size; i += 2) {
-    units.push_back(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
+
+  // The key of rows read for one key; null when none was stored.
+  const Key* Only() const { return keys_.empty() ? nullptr : &keys_.front(); }
+  // The key called name; null when these rows do not hold it.
+  const Key* Find(std::string_view name) const {
+    // The store orders keys as their bytes compare (BINARY), as string_view does.
+    const auto found = std::lower_bound(
+        keys_.begin(), keys_.end(), name,
+        [&](const Key& key, std::string_view wanted) { return Name(key) < wanted; });
+    return found != keys_.end() && Name(*found) == name ? &*found : nullptr;
   }
-  return true;
-}
+
+  // Sets values[0..n) to key's first n integers.
+  void Fill(const Key& key, int* values, std::size_t n) const {
+    for (std::size_t i = 0; i < n; ++i) values[i] = values_[key.first + i].number;
+  }
+  // Sets *strings[0..n) to key's first n strings; a null element is skipped.
+  void Fill(const Key& key, XEBUnicodeString* const* strings, std::size_t n) const {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (strings[i] == nullptr) continue;
+      const Value& value = values_[key.first + i];
+      const char* data = bytes_.data() + value.at;
+      if (!value.blob) {
+        strings[i]->AssignNarrow(data, value.size);
+        continue;
+      }
+      std::u16string units(value.size / 2, u'\0');
+      for (std::size_t u = 0; u < units.size(); ++u) {
+        units[u] = static_cast<char16_t>(static_cast<unsigned char>(data[2 * u]) |
+                                         (static_cast<unsigned char>(data[2 * u + 1]) << 8));
+      }
+      strings[i]->Reset();
+      strings[i]->AppendUtf16(units);
+    }
+  }
+
+ private:
+  struct Value {
+    std::size_t at = 0, size = 0;  // a string's bytes
+    int number = 0;
+    bool blob = false;  // the units of a string that is not well-formed, little-endian
+  };
+
+  std::string_view Name(const Key& key) const {
+    return {bytes_.data() + key.name_at, key.name_size};
+  }
+  void Swap(Rows& other) {
+    bytes_.swap(other.bytes_);
+    keys_.swap(other.keys_);
+    values_.swap(other.values_);
+  }
+
+  std::string bytes_;
+  std::vector<Key> keys_;
+  std::vector<Value> values_;
+};
 
 // One prepared statement, reset after each use.
 class Statement {
@@ -420,25 +532,37 @@ class SqliteRepository final : public XEBSysPreferenceRepository {
 
   int ReadPreference(const char* key, int* values, int count) override {
     if (!ValidKey(key) || values == nullptr || count < 1) return E_INVALIDARG;
-    Values found;
+    MutexLock lock(mutex_);
+    Source found;
     const HRESULT hr = Load(key, count, found);
     if (FAILED(hr)) return hr;
-    if (!found.integers) return E_FAIL;
-    const std::size_t filled = std::min(found.numbers.size(), static_cast<std::size_t>(count));
-    for (std::size_t i = 0; i < filled; ++i) values[i] = found.numbers[i];
+    if (!found.integers()) return E_FAIL;
+    const std::size_t filled = std::min(found.size(), static_cast<std::size_t>(count));
+    if (found.unsaved != nullptr) {
+      std::copy_n(found.unsaved->numbers.begin(), filled, values);
+    } else {
+      found.rows->Fill(*found.key, values, filled);
+    }
     return filled == static_cast<std::size_t>(count) ? S_OK : S_FALSE;
   }
 
   int ReadPreference(const char* key, XEBUnicodeString** strings, int count) override {
     if (!ValidKey(key) || strings == nullptr || count < 1) return E_INVALIDARG;
-    Values found;
+    MutexLock lock(mutex_);
+    Source found;
     const HRESULT hr = Load(key, count, found);
     if (FAILED(hr)) return hr;
-    if (found.integers) return E_FAIL;
-    const std::size_t filled = std::min(found.texts.size(), static_cast<std::size_t>(count));
-    for (std::size_t i = 0; i < filled; ++i) {
-      if (strings[i] != nullptr)
-        *strings[i] = XEBUnicodeString::FromUtf16(std::move(found.texts[i]));
+    if (found.integers()) return E_FAIL;
+    // Every value was checked as it was read, so from here nothing fails.
+    const std::size_t filled = std::min(found.size(), static_cast<std::size_t>(count));
+    if (found.unsaved != nullptr) {
+      for (std::size_t i = 0; i < filled; ++i) {
+        if (strings[i] == nullptr) continue;
+        strings[i]->Reset();
+        strings[i]->AppendUtf16(found.unsaved->texts[i]);
+      }
+    } else {
+      found.rows->Fill(*found.key, strings, filled);
     }
     return filled == static_cast<std::size_t>(count) ? S_OK : S_FALSE;
   }
@@ -475,52 +599,51 @@ class SqliteRepository final : public XEBSysPreferenceRepository {
   }
 
   HRESULT BeginRead() override {
+    const std::thread::id reader = std::this_thread::get_id();
     MutexLock lock(mutex_);
-    const auto [found, fresh] = snapshots_.try_emplace(std::this_thread::get_id());
-    Snapshot& snapshot = found->second;
-    if (!fresh) {
-      ++snapshot.depth;
+    if (Snapshot* held = SnapshotOf(reader)) {
+      ++held->depth;
       return S_OK;
     }
+    Snapshot* snapshot = SnapshotOf(std::thread::id());  // one no thread holds
+    if (snapshot == nullptr) snapshot = snapshots_.emplace_back(std::make_unique<Snapshot>()).get();
     // One statement is one read transaction: every key as one save left it.
     sqlite3_stmt* statement = select_all_.get();
     sqlite3_bind_text64(statement, 1, name_.data(), name_.size(), SQLITE_STATIC, SQLITE_UTF8);
     int rc = SQLITE_DONE;
     bool ok = true;
-    Values* current = nullptr;
     while (ok && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
-      const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-      const std::string_view key_text(key != nullptr ? key : "",
-                                      static_cast<std::size_t>(sqlite3_column_bytes(statement, 0)));
-      bool first = false;
-      if (current == nullptr || snapshot.last_key != key_text) {
-        snapshot.last_key = key_text;
-        current = &snapshot.keys[snapshot.last_key];
-        first = true;
-      }
-      ok = TakeValue(statement, 1, first, *current);
+      ok = snapshot->rows.Take(statement, 0, 1);
     }
     select_all_.Done();
     if (!ok || rc != SQLITE_DONE) {
-      snapshots_.erase(found);
+      snapshot->rows.Clear();
       return E_FAIL;
     }
+    snapshot->reader = reader;
     // What this process has not saved yet comes first, as it stands now.
-    for (const auto& [key, values] : pending_) snapshot.keys[key] = values;
+    snapshot->unsaved = pending_;
     return S_OK;
   }
 
   void EndRead() override {
     MutexLock lock(mutex_);
-    const auto found = snapshots_.find(std::this_thread::get_id());
-    if (found != snapshots_.end() && found->second.depth-- == 0) snapshots_.erase(found);
+    Snapshot* held = SnapshotOf(std::this_thread::get_id());
+    if (held == nullptr) return;
+    if (held->depth > 0) {
+      --held->depth;
+      return;
+    }
+    held->reader = std::thread::id();
+    held->rows.Clear();
+    held->unsaved.clear();
   }
 
   int CountPreference(const char* key) override {
     if (!ValidKey(key)) return E_INVALIDARG;
     MutexLock lock(mutex_);
-    if (const Values* known = Known(key)) return static_cast<int>(Size(*known));
-    if (snapshots_.count(std::this_thread::get_id()) != 0) return 0;
+    Source known;
+    if (Known(key, known)) return static_cast<int>(known.size());
     sqlite3_stmt* statement = count_.get();
     sqlite3_bind_text64(statement, 1, name_.data(), name_.size(), SQLITE_STATIC, SQLITE_UTF8);
     sqlite3_bind_text64(statement, 2, key, std::strlen(key), SQLITE_STATIC, SQLITE_UTF8);
@@ -566,46 +689,57 @@ class SqliteRepository final : public XEBSysPreferenceRepository {
     return rc == SQLITE_DONE;
   }
 
-  // One snapshot of the repository for each thread between BeginRead and
-  // EndRead.
+  // The snapshot of the repository that a thread holds between BeginRead and
+  // EndRead; one that no thread holds keeps its storage for the next.
   struct Snapshot {
-    int depth = 0;  // BeginRead calls beyond the first
-    std::map<std::string, Values, std::less<>> keys;
-    std::string last_key;  // while it is taken
+    std::thread::id reader;                              // no thread's while it is free
+    int depth = 0;                                       // BeginRead calls beyond the first
+    std::map<std::string, Values, std::less<>> unsaved;  // as they stood at BeginRead
+    Rows rows;
   };
 
   static std::size_t Size(const Values& values) {
     return values.integers ? values.numbers.size() : values.texts.size();
   }
 
-  // The values of key this thread reads without asking the store: the
-  // unsaved ones, else its snapshot's; null when the store decides. With
-  // the lock held.
-  const Values* Known(std::string_view key) const XEB_REQUIRES(mutex_) {
-    if (const auto waiting = pending_.find(key); waiting != pending_.end()) return &waiting->second;
-    const auto snapshot = snapshots_.find(std::this_thread::get_id());
-    if (snapshot == snapshots_.end()) return nullptr;
-    const auto found = snapshot->second.keys.find(key);
-    return found != snapshot->second.keys.end() ? &found->second : nullptr;
+  // Where the values of a key are read from: unsaved ones, or rows of the
+  // store at key; neither for a key that a snapshot does not hold.
+  struct Source {
+    const Values* unsaved = nullptr;
+    const Rows* rows = nullptr;
+    const Rows::Key* key = nullptr;
+    bool integers() const { return unsaved != nullptr ? unsaved->integers : key->integers; }
+    std::size_t size() const {
+      if (unsaved != nullptr) return Size(*unsaved);
+      return key != nullptr ? key->count : 0;
+    }
+  };
+
+  // The snapshot that reader holds, or null.
+  Snapshot* SnapshotOf(std::thread::id reader) XEB_REQUIRES(mutex_) {
+    for (const std::unique_ptr<Snapshot>& snapshot : snapshots_) {
+      if (snapshot->reader == reader) return snapshot.get();
+    }
+    return nullptr;
   }
 
-  // Appends the value in column of the statement's row to out; first tells
-  // whether it is the key's first, which decides the kind. False for a value
-  // of the other kind, a number beyond 32 bits or a damaged string.
-  static bool TakeValue(sqlite3_stmt* statement, int column, bool first, Values& out) {
-    const int type = sqlite3_column_type(statement, column);
-    const bool integer = type == SQLITE_INTEGER;
-    if (first) out.integers = integer;
-    if (integer != out.integers || !(integer || type == SQLITE_TEXT || type == SQLITE_BLOB)) {
-      return false;
+  // Finds key where this thread reads it without asking the store: the
+  // unsaved values, else its snapshot's (found stays empty for a key the
+  // snapshot does not hold). False when the store decides.
+  bool Known(std::string_view key, Source& found) XEB_REQUIRES(mutex_) {
+    if (const auto waiting = pending_.find(key); waiting != pending_.end()) {
+      found.unsaved = &waiting->second;
+      return true;
     }
-    if (integer) {
-      const std::int64_t number = sqlite3_column_int64(statement, column);
-      out.numbers.push_back(static_cast<int>(number));
-      return number >= INT32_MIN && number <= INT32_MAX;
+    Snapshot* snapshot = SnapshotOf(std::this_thread::get_id());
+    if (snapshot == nullptr) return false;
+    if (const auto waiting = snapshot->unsaved.find(key); waiting != snapshot->unsaved.end()) {
+      found.unsaved = &waiting->second;
+    } else if (const Rows::Key* held = snapshot->rows.Find(key)) {
+      found.rows = &snapshot->rows;
+      found.key = held;
     }
-    out.texts.emplace_back();
-    return ColumnString(statement, column, type, out.texts.back());
+    return true;
   }
 
   // Folds the write-ahead log back into the store after a save, so that the
@@ -618,39 +752,26 @@ class SqliteRepository final : public XEBSysPreferenceRepository {
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   }
 
-  // The first limit values of key: the unsaved ones, else the snapshot's
-  // (E_FAIL for a key it does not hold), else the store's.
-  HRESULT Load(const char* key, int limit, Values& out) {
-    MutexLock lock(mutex_);
-    if (const Values* known = Known(key)) {
-      out.integers = known->integers;
-      const auto take =
-          static_cast<std::ptrdiff_t>(std::min(Size(*known), static_cast<std::size_t>(limit)));
-      if (known->integers) {
-        out.numbers.assign(known->numbers.begin(), known->numbers.begin() + take);
-      } else {
-        out.texts.assign(known->texts.begin(), known->texts.begin() + take);
-      }
-      return S_OK;
-    }
-    if (snapshots_.count(std::this_thread::get_id()) != 0) return E_FAIL;
+  // Finds the first limit values of key: the unsaved ones, else the
+  // snapshot's (E_FAIL for a key it does not hold), else the store's, read
+  // into rows_ (E_FAIL for a key it does not hold or a value it could not
+  // read).
+  HRESULT Load(const char* key, int limit, Source& found) XEB_REQUIRES(mutex_) {
+    if (Known(key, found)) return found.unsaved != nullptr || found.key != nullptr ? S_OK : E_FAIL;
     sqlite3_stmt* statement = select_.get();
     sqlite3_bind_text64(statement, 1, name_.data(), name_.size(), SQLITE_STATIC, SQLITE_UTF8);
     sqlite3_bind_text64(statement, 2, key, std::strlen(key), SQLITE_STATIC, SQLITE_UTF8);
     sqlite3_bind_int(statement, 3, limit);
+    rows_.Clear();
     int rc = SQLITE_DONE;
-    int rows = 0;
     bool ok = true;
     // The primary key keeps positions apart and this code writes them from 0
     // without a gap, so the rows in order are the values in order.
-    while (ok && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
-      const bool first = rows++ == 0;
-      ok = TakeValue(statement, 0, first, out);
-      if (first && !out.integers)
-        out.texts.reserve(static_cast<std::size_t>(std::min(limit, 4096)));
-    }
+    while (ok && (rc = sqlite3_step(statement)) == SQLITE_ROW) ok = rows_.Take(statement, -1, 0);
     select_.Done();
-    if (!ok || rc != SQLITE_DONE || rows == 0) return E_FAIL;
+    if (!ok || rc != SQLITE_DONE || rows_.Only() == nullptr) return E_FAIL;
+    found.rows = &rows_;
+    found.key = rows_.Only();
     return S_OK;
   }
 
@@ -680,7 +801,8 @@ class SqliteRepository final : public XEBSysPreferenceRepository {
   sqlite3* const db_;
   Mutex mutex_;
   std::map<std::string, Values, std::less<>> pending_ XEB_GUARDED_BY(mutex_);
-  std::map<std::thread::id, Snapshot> snapshots_ XEB_GUARDED_BY(mutex_);
+  std::vector<std::unique_ptr<Snapshot>> snapshots_ XEB_GUARDED_BY(mutex_);
+  Rows rows_ XEB_GUARDED_BY(mutex_);            // a read's outside a snapshot
   std::string scratch_ XEB_GUARDED_BY(mutex_);  // the bytes of the string being inserted
   Statement select_, select_all_, count_, delete_, insert_, begin_, commit_, rollback_;
 };

@@ -67,7 +67,7 @@ static_assert(sizeof(void*) != 8 || sizeof(XEBUnicodeString) == 64,
               "a text and its inline units fill one cache line");
 
 XEBUnicodeString::XEBUnicodeString(const char* narrow) {
-  if (narrow != nullptr) AssignNarrow(narrow, std::strlen(narrow));
+  if (narrow != nullptr) DecodeNarrow(narrow, std::strlen(narrow));
 }
 
 XEBUnicodeString::XEBUnicodeString(const XEBUnicodeChar& c, int count) {
@@ -128,7 +128,7 @@ XEBUnicodeString& XEBUnicodeString::operator=(XEBUnicodeString&& other) noexcept
 XEBUnicodeString& XEBUnicodeString::operator=(const char* narrow) {
   // narrow may be this text's own narrow form: it is dropped only afterwards.
   if (narrow != nullptr) {
-    AssignNarrow(narrow, std::strlen(narrow));
+    DecodeNarrow(narrow, std::strlen(narrow));
   } else {
     size_ = 0;
   }
@@ -138,8 +138,14 @@ XEBUnicodeString& XEBUnicodeString::operator=(const char* narrow) {
 
 XEBUnicodeString XEBUnicodeString::FromNarrow(const char* narrow, std::size_t size) {
   XEBUnicodeString text;
-  text.AssignNarrow(narrow, size);
+  text.DecodeNarrow(narrow, size);
   return text;
+}
+
+XEBUnicodeString& XEBUnicodeString::AssignNarrow(const char* narrow, std::size_t size) {
+  DecodeNarrow(narrow, size);
+  Changed();
+  return *this;
 }
 
 char16_t* XEBUnicodeString::NewBlock(std::size_t size, std::uint32_t& capacity) const {
@@ -187,7 +193,7 @@ void XEBUnicodeString::AppendUnits(const char16_t* units, std::size_t count) {
   size_ = static_cast<std::uint32_t>(total);
 }
 
-void XEBUnicodeString::AssignNarrow(const char* narrow, std::size_t size) {
+void XEBUnicodeString::DecodeNarrow(const char* narrow, std::size_t size) {
   // One unit per byte at most; the narrow text never lies in this text's units.
   char16_t* units = Reserve(size);
   size_ = static_cast<std::uint32_t>(xeb::utf::DecodeNarrow(std::string_view(narrow, size), units));
