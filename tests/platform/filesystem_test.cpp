@@ -268,7 +268,7 @@ TEST_F(FileSystemTest, AccessOfTheOwner) {
 
 TEST(ConvertErrorTest, PacksKindAndDetailIntoAFailureCode) {
   EXPECT_EQ(XEBConvertError(6, 7), static_cast<HRESULT>(0x80060007L));
-  EXPECT_TRUE(FAILED(XEBConvertError(0, 0)));
+  EXPECT_EQ(XEBConvertError(0, 0), static_cast<HRESULT>(0x80000000L));  // still a failure
   EXPECT_EQ(XEBConvertError(0x7FF, 0xFFFF), static_cast<HRESULT>(0x87FFFFFFL));
   EXPECT_EQ(XEBConvertError(0x801, 0x10002), static_cast<HRESULT>(0x80010002L));  // masked
 }
