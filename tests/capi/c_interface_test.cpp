@@ -271,7 +271,13 @@ TEST_F(CInterfaceDisk, ListingWithAndWithoutFilter) {
   hfs_list_free(names);
   hfs_list_free(filter);
   const std::string missing = root_ + kSep + "missing";
-  EXPECT_EQ(hfs_get_file_names(missing.c_str(), HFS_NTS, nullptr, &names), XEB_E_FILE_NOT_FOUND);
+  // Each system's own word for a folder that is not there.
+#if defined(_WIN32)
+  const hfs_result not_there = XEB_E_PATH_NOT_FOUND;
+#else
+  const hfs_result not_there = XEB_E_FILE_NOT_FOUND;
+#endif
+  EXPECT_EQ(hfs_get_file_names(missing.c_str(), HFS_NTS, nullptr, &names), not_there);
   ASSERT_NE(names, nullptr);
   EXPECT_EQ(hfs_list_count(names), 0);
   hfs_list_free(names);
