@@ -653,9 +653,16 @@ bool RealFileSystem::IsRootOrHomeFolder(const XEBUnicodeString& folder) {
 }
 
 HRESULT RealFileSystem::GetTempDirectory(XEBUnicodeString*& temp) {
-  const char* dir = getenv("TMPDIR");
+  const char* dir = getenv(system::kTempDirectorySetting);
   temp = new XEBUnicodeString(dir != nullptr && dir[0] != '\0' ? dir : "/tmp");
   return S_OK;
+}
+
+// The leading slashes: "//" is the root as "/" is.
+std::size_t RootLength(std::u16string_view path) {
+  std::size_t length = 0;
+  while (length < path.size() && path[length] == u'/') ++length;
+  return length;
 }
 
 bool ComparableForm(std::u16string_view path, std::u16string& form) {
