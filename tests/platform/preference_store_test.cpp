@@ -103,17 +103,27 @@ TEST_F(PreferenceStoreTest, StringsComeBackExactlyFromTheStore) {
   }
   ASSERT_EQ(repository->SaveRepository(nullptr), S_OK);  // reads now come from the store
 
+  // Key by key from the store, then from one snapshot of every key; the
+  // strings read into already hold a long text, whose block is reused.
   std::vector<XEBUnicodeString> back(rows.size());
   std::vector<XEBUnicodeString*> pointers;
   for (XEBUnicodeString& s : back) pointers.push_back(&s);
-  ASSERT_EQ(repository->ReadPreference("list", pointers.data(), static_cast<int>(rows.size())),
-            S_OK);
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    SCOPED_TRACE(rows[i].what);
-    EXPECT_TRUE(back[i].Utf16() == rows[i].text.Utf16());
-    XEBUnicodeString single("preset");
-    EXPECT_EQ(repository->ReadPreference(("one" + std::to_string(i)).c_str(), &single), S_OK);
-    EXPECT_TRUE(single.Utf16() == rows[i].text.Utf16());
+  for (const bool snapshot : {false, true}) {
+    SCOPED_TRACE(snapshot ? "snapshot" : "store");
+    if (snapshot) {
+      ASSERT_EQ(repository->BeginRead(), S_OK);
+    }
+    for (XEBUnicodeString& s : back) s = XEBUnicodeString(XEBUnicodeChar('?'), 40);
+    ASSERT_EQ(repository->ReadPreference("list", pointers.data(), static_cast<int>(rows.size())),
+              S_OK);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      SCOPED_TRACE(rows[i].what);
+      EXPECT_TRUE(back[i].Utf16() == rows[i].text.Utf16());
+      XEBUnicodeString single("preset");
+      EXPECT_EQ(repository->ReadPreference(("one" + std::to_string(i)).c_str(), &single), S_OK);
+      EXPECT_TRUE(single.Utf16() == rows[i].text.Utf16());
+    }
+    if (snapshot) repository->EndRead();
   }
 #if !defined(_WIN32)
   // And the folder's name goes back to the system as the bytes it came as.
@@ -299,6 +309,11 @@ TEST_F(PreferenceStoreTest, AReadBegunSeesOneSaveUntilItEnds) {
   reader->EndRead();
   EXPECT_EQ(reader->ReadPreference("m", &m, 1), S_OK);
   EXPECT_EQ(m, 5) << "after the read, the store as it is";
+  ASSERT_EQ(reader->BeginRead(), S_OK);  // a new snapshot, nothing of the last one
+  EXPECT_EQ(reader->ReadPreference("n", &n, 1), S_OK);
+  EXPECT_EQ(n, 5);
+  EXPECT_EQ(reader->CountPreference("m"), 1);
+  reader->EndRead();
   ASSERT_EQ(reader->WritePreference("n", &two, 1), S_OK);
   EXPECT_EQ(reader->ReadPreference("n", &n, 1), S_OK);
   EXPECT_EQ(n, 2) << "unsaved writes come first";

@@ -120,6 +120,20 @@ TEST(UnicodeStringTest, TheNarrowFormWithItsLengthKeepsEveryNul) {
   EXPECT_EQ(size, 5u);
 }
 
+// Assigned narrow text of a known length is decoded into the block the text
+// already has, when it fits: a reader that fills a caller's text reuses it.
+TEST(UnicodeStringTest, NarrowTextOfALengthIsDecodedIntoTheTextsOwnBlock) {
+  XEBUnicodeString text(XEBUnicodeChar('x'), 100);
+  const char16_t* block = text.Utf16Data();
+  const std::string bytes("/srv/caf\xC3\xA9/\xFF\0end", 16);
+  text.AssignNarrow(bytes.data(), bytes.size());
+  EXPECT_EQ(text.Utf16Data(), block);
+  EXPECT_EQ(text.Utf16(), XEBUnicodeString::FromNarrow(bytes.data(), bytes.size()).Utf16());
+  EXPECT_EQ(text.GetLengthInChar(), 15);
+  text.AssignNarrow(bytes.data(), 0);
+  EXPECT_EQ(text.GetLengthInChar(), 0);
+}
+
 TEST(UnicodeStringTest, ConvertToCharFollowsChanges) {
   XEBUnicodeString s("model");
   EXPECT_STREQ(s.ConvertToChar(), "model");
@@ -261,6 +275,8 @@ TEST(UnicodeStringStorageTest, EveryChangeDropsTheNarrowForm) {
        [](const std::u16string&) { return OfLength(2 * kInline, u'k'); }},
       {"narrow assigned", [](XEBUnicodeString& s) { s = "n\xC3\xA9"; },
        [](const std::u16string&) { return std::u16string(u"n\u00E9"); }},
+      {"narrow of a length assigned", [](XEBUnicodeString& s) { s.AssignNarrow("n\0\xC3\xA9", 4); },
+       [](const std::u16string&) { return std::u16string(u"n\0\u00E9", 3); }},
       {"text appended", [](XEBUnicodeString& s) { s.Append(XEBUnicodeString(".prt.3")); },
        [](const std::u16string& u) { return u + u".prt.3"; }},
       {"character appended", [](XEBUnicodeString& s) { s += XEBUnicodeChar('x'); },
