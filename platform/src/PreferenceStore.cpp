@@ -151,7 +151,7 @@ class Rows {
   // The store's connection is in multi-thread mode and used only under its
   // repository's lock, so a column's value is read through sqlite3_value
   // calls: one column call each instead of three (the type, the bytes and
-  // their length), which is a third of a row's cost.
+  // their length), each of which checks the statement again.
   bool Take(sqlite3_stmt* statement, int key_column, int column) {
     if (key_column >= 0) {
       sqlite3_value* name = sqlite3_column_value(statement, key_column);
