@@ -2,11 +2,16 @@
 // user would run for the same answer:
 //   stat/halvexfs       halvexfs stat FILE      stat/coreutils       stat FILE
 //   join/halvexfs       halvexfs path join a b  join/coreutils       realpath -m a/b
+//   floor/c++           startup_floor a b: a C++ program linked as halvexfs
+//                       is that prints a/b and does nothing else
 //   floor/true          an empty process
 // Each contender is first run once with its output captured and checked (the
 // file's size, the joined path), then timed by wall clock from fork to exit,
 // its output sent to /dev/null. The halvexfs beside this program is the one
-// timed; FILE is a file of 1,234 bytes made in the temporary directory.
+// timed, or the one $HFS_BENCH_HALVEXFS names; $HFS_BENCH_BASELINE names
+// another to time beside it (baseline/stat, baseline/join), as a build of the
+// code before a change. FILE is a file of 1,234 bytes made in the temporary
+// directory.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -22,10 +27,14 @@
 
 namespace {
 
-std::string Tool() {
+std::filesystem::path ExeDir() {
   std::error_code ignored;
-  return (std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path() / "halvexfs")
-      .string();
+  return std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path();
+}
+
+std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
 }
 
 std::string MakeFile() {
@@ -63,19 +72,26 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   const std::string file = MakeFile();
-  const std::string tool = Tool();
+  const std::string named = Env("HFS_BENCH_HALVEXFS");
+  const std::string tool = named.empty() ? (ExeDir() / "halvexfs").string() : named;
+  const std::string baseline = Env("HFS_BENCH_BASELINE");
   struct Contender {
     const char* name;
     std::vector<std::string> command;
     std::string answer;
   };
-  const Contender contenders[] = {
+  std::vector<Contender> contenders = {
       {"stat/halvexfs", {tool, "stat", file}, file},
       {"stat/coreutils", {"stat", file}, "1234"},
       {"join/halvexfs", {tool, "path", "join", "a", "b"}, "a/b"},
       {"join/coreutils", {"realpath", "-m", "a/b"}, "/a/b"},
+      {"floor/c++", {(ExeDir() / "startup_floor").string(), "a", "b"}, "a/b"},
       {"floor/true", {"true"}, ""},
   };
+  if (!baseline.empty()) {
+    contenders.push_back({"baseline/stat", {baseline, "stat", file}, file});
+    contenders.push_back({"baseline/join", {baseline, "path", "join", "a", "b"}, "a/b"});
+  }
   for (const Contender& c : contenders) {
     benchmark::RegisterBenchmark(c.name, BM_Start, c.command, c.answer)
         ->UseManualTime()
@@ -86,6 +102,9 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatio("stat/halvexfs", "stat/coreutils", 1.25);
   reporter.PrintRatio("join/halvexfs", "join/coreutils", 1.25);
+  reporter.PrintRatio("floor/c++", "join/coreutils");
+  reporter.PrintRatio("baseline/stat", "stat/coreutils");
+  reporter.PrintRatio("baseline/join", "join/coreutils");
   benchmark::Shutdown();
   std::error_code ignored;
   std::filesystem::remove_all(std::filesystem::path(file).parent_path(), ignored);
