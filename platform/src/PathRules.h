@@ -58,15 +58,14 @@ bool SplitComponents(std::basic_string_view<Char> relative,
   }
 }
 
-// The length in UTF-16 units of the root path begins with (XEBPathRootLength
-// of XEBFileSystem.h).
+// Per operating system: the length in UTF-16 units of the root path begins
+// with (XEBPathRootLength of XEBFileSystem.h); the form in which two paths
+// are compared for containment (on Windows the full path, without the
+// \\?\ prefix; on Linux the text itself, its leading slashes made one), false
+// when path has none; and whether two components name the same entry (on
+// Windows without regard to case, as the file system compares them; exactly
+// on Linux).
 std::size_t RootLength(std::u16string_view path);
-
-// Per operating system: the form in which two paths are compared for
-// containment (on Windows the full path, without a \\?\ prefix; on Linux
-// the text itself, its leading slashes made one), false when path has none;
-// and whether two components name the same entry (on Windows without regard
-// to case, as the file system compares them; exactly on Linux).
 bool ComparableForm(std::u16string_view path, std::u16string& form);
 bool SameComponent(std::u16string_view a, std::u16string_view b);
 

@@ -40,10 +40,8 @@ class RealFileSystem final : public FileSystem {
   HRESULT ReadDirectory(XEBDirectory& dir, char* buffer, std::size_t size, int& end) override;
   HRESULT ReadDirectoryEntry(XEBDirectory& dir, char* buffer, std::size_t size, int& end,
                              std::size_t& length) override;
-#if !defined(_WIN32)
   HRESULT ReadDirectoryName(XEBDirectory& dir, char* buffer, std::size_t size, int& end,
                             std::size_t& length, const char*& name) override;
-#endif
   HRESULT CloseDirectory(XEBDirectory& dir) override;
   HRESULT WalkDirectoryTree(const XEBUnicodeString& top, int flags,
                             XEBTreeVisitor& visitor) override;

@@ -77,112 +77,92 @@ TEST(CInterfaceText, OutputLengthIsOptionalAndUtf8PassesThrough) {
   hfs_free(nullptr);  // allowed
 }
 
+// A call through the C layer that hands back its code and its texts,
+// joined by '|'.
+using Call = std::function<hfs_result(std::string&)>;
+
+// A call of a service with one text out: call(&text, &size).
+template <typename F>
+Call OneText(F call) {
+  return [call](std::string& out) {
+    char* text = nullptr;
+    std::size_t size = 0;
+    const hfs_result r = call(&text, &size);
+    out = Take(text, size);
+    return r;
+  };
+}
+
+// A call of a service with two texts out: call(&first, &first_size,
+// &second, &second_size).
+template <typename F>
+Call TwoTexts(F call) {
+  return [call](std::string& out) {
+    char *first = nullptr, *second = nullptr;
+    std::size_t first_size = 0, second_size = 0;
+    const hfs_result r = call(&first, &first_size, &second, &second_size);
+    out = Take(first, first_size) + "|" + Take(second, second_size);
+    return r;
+  };
+}
+
 TEST(CInterfaceText, ServicesCodesAndTextsComeThroughUnchanged) {
-  // Each row calls one service through the C layer, giving back its code
-  // and its texts joined by '|'.
-  using Call = std::function<hfs_result(std::string&)>;
-  const auto one = [](char* text, std::size_t size) { return Take(text, size); };
   struct Case {
     const char* what;
     Call call;
     hfs_result result;
     std::string texts;
   };
+  const std::string long_folder(250, 'f');
   const Case cases[] = {
-      {"extension without version",
-       [&](std::string& out) {
-         char* t;
-         std::size_t n;
-         const hfs_result r = hfs_get_file_extension("model.prt.3", HFS_NTS, 0, &t, &n);
-         out = one(t, n);
-         return r;
-       },
+      {"extension without version", OneText([](char** t, std::size_t* n) {
+         return hfs_get_file_extension("model.prt.3", HFS_NTS, 0, t, n);
+       }),
        HFS_S_OK, "prt"},
-      {"only 1 asks for the version",
-       [&](std::string& out) {
-         char* t;
-         std::size_t n;
-         const hfs_result r = hfs_get_file_extension("model.prt.3", HFS_NTS, 257, &t, &n);
-         out = one(t, n);
-         return r;
-       },
+      {"only 1 asks for the version", OneText([](char** t, std::size_t* n) {
+         return hfs_get_file_extension("model.prt.3", HFS_NTS, 257, t, n);
+       }),
        HFS_S_OK, "prt"},
-      {"generic extension",
-       [&](std::string& out) {
-         char* t;
-         std::size_t n;
-         const hfs_result r = hfs_get_file_generic_extension("model.prt.3", HFS_NTS, &t, &n);
-         out = one(t, n);
-         return r;
-       },
+      {"generic extension", OneText([](char** t, std::size_t* n) {
+         return hfs_get_file_generic_extension("model.prt.3", HFS_NTS, t, n);
+       }),
        HFS_S_OK, "prt.*"},
-      {"name cut at its first dot",
-       [&](std::string& out) {
-         char* t;
-         std::size_t n;
-         const hfs_result r = hfs_get_file_name("/d/my.model.txt", HFS_NTS, 0, &t, &n);
-         out = one(t, n);
-         return r;
-       },
+      {"name cut at its first dot", OneText([](char** t, std::size_t* n) {
+         return hfs_get_file_name("/d/my.model.txt", HFS_NTS, 0, t, n);
+       }),
        HFS_S_OK, "my"},
-      {"nothing to remove is S_FALSE",
-       [&](std::string& out) {
-         char* t;
-         std::size_t n;
-         const hfs_result r = hfs_remove_special_char("plan", HFS_NTS, &t, &n);
-         out = one(t, n);
-         return r;
-       },
+      {"nothing to remove is S_FALSE", OneText([](char** t, std::size_t* n) {
+         return hfs_remove_special_char("plan", HFS_NTS, t, n);
+       }),
        HFS_S_FALSE, "plan"},
       {"special characters",
-       [&](std::string& out) {
+       [](std::string& out) {
          out.clear();
          return hfs_check_special_char("a:b", HFS_NTS);
        },
        HFS_E_FAIL, ""},
-      {"a cut file name is S_FALSE with the name",
-       [&](std::string& out) {
-         char* t;
-         std::size_t n;
-         const std::string folder(250, 'f');
-         const hfs_result r = hfs_check_file_path_length(folder.c_str(), HFS_NTS, "abcdefghij",
-                                                         HFS_NTS, "txt", HFS_NTS, &t, &n);
-         out = one(t, n);
-         return r;
-       },
+      {"a cut file name is S_FALSE with the name", OneText([&](char** t, std::size_t* n) {
+         return hfs_check_file_path_length(long_folder.c_str(), HFS_NTS, "abcdefghij", HFS_NTS,
+                                           "txt", HFS_NTS, t, n);
+       }),
        HFS_S_FALSE, "abcd"},
       {"a refusal keeps its message key",
-       [&](std::string& out) {
-         char *name, *key;
-         std::size_t name_size, key_size;
-         const hfs_result r = hfs_validate_format("a?", HFS_NTS, ".prt", HFS_NTS, &name, &name_size,
-                                                  &key, &key_size);
-         out = one(name, name_size) + "|" + one(key, key_size);
-         return r;
-       },
+       TwoTexts([](char** name, std::size_t* name_size, char** key, std::size_t* key_size) {
+         return hfs_validate_format("a?", HFS_NTS, ".prt", HFS_NTS, name, name_size, key, key_size);
+       }),
        HFS_E_INVALIDARG, "a?.prt|InvalidBriefName_SpecialChar"},
       {"split",
-       [&](std::string& out) {
-         char *folder, *name;
-         std::size_t folder_size, name_size;
-         const hfs_result r = hfs_split_folder_and_file_name("/srv/data/plan.txt", HFS_NTS, &folder,
-                                                             &folder_size, &name, &name_size);
-         out = one(folder, folder_size) + "|" + one(name, name_size);
-         return r;
-       },
+       TwoTexts([](char** folder, std::size_t* folder_size, char** name, std::size_t* name_size) {
+         return hfs_split_folder_and_file_name("/srv/data/plan.txt", HFS_NTS, folder, folder_size,
+                                               name, name_size);
+       }),
        HFS_S_OK, "/srv/data|plan.txt"},
-      {"join",
-       [&](std::string& out) {
-         char* t;
-         std::size_t n;
-         const hfs_result r =
-             hfs_create_full_path("/srv/data", HFS_NTS, "plan.txt", HFS_NTS, &t, &n);
-         out = one(t, n);
-         return r;
-       },
+      {"join", OneText([](char** t, std::size_t* n) {
+         return hfs_create_full_path("/srv/data", HFS_NTS, "plan.txt", HFS_NTS, t, n);
+       }),
        HFS_S_OK, std::string("/srv/data") + kSep + "plan.txt"},
       {"format and extension",
-       [&](std::string& out) {
+       [](std::string& out) {
          int corresponds = -1;
          const hfs_result r = hfs_format_corresponding_with_file_extension(
              "Text (*.txt)", HFS_NTS, "notes.TXT", HFS_NTS, &corresponds);
@@ -291,7 +271,13 @@ TEST_F(CInterfaceDisk, ListingWithAndWithoutFilter) {
   hfs_list_free(names);
   hfs_list_free(filter);
   const std::string missing = root_ + kSep + "missing";
-  EXPECT_TRUE(HFS_FAILED(hfs_get_file_names(missing.c_str(), HFS_NTS, nullptr, &names)));
+  // Each system's own word for a folder that is not there.
+#if defined(_WIN32)
+  const hfs_result not_there = XEB_E_PATH_NOT_FOUND;
+#else
+  const hfs_result not_there = XEB_E_FILE_NOT_FOUND;
+#endif
+  EXPECT_EQ(hfs_get_file_names(missing.c_str(), HFS_NTS, nullptr, &names), not_there);
   ASSERT_NE(names, nullptr);
   EXPECT_EQ(hfs_list_count(names), 0);
   hfs_list_free(names);
@@ -307,7 +293,7 @@ TEST_F(CInterfaceDisk, APathWithANulNeverNamesTheFileBeforeIt) {
   ASSERT_EQ(hfs_is_file_already_exist_at(with_nul.data(), with_nul.size(), &exists), HFS_S_OK);
   EXPECT_EQ(exists, 0);
   double size = -1;
-  EXPECT_TRUE(HFS_FAILED(hfs_get_file_size(with_nul.data(), with_nul.size(), &size)));
+  EXPECT_EQ(hfs_get_file_size(with_nul.data(), with_nul.size(), &size), HFS_E_INVALIDARG);
   EXPECT_EQ(size, 0.0);
   ASSERT_EQ(hfs_get_file_size(file.c_str(), HFS_NTS, &size), HFS_S_OK);
   EXPECT_EQ(size, 2.0);
@@ -402,7 +388,7 @@ TEST_F(CInterfaceDisk, AWorkingFolderMadeListedAndDeleted) {
   EXPECT_EQ(available, 1);
 
   EXPECT_EQ(hfs_delete_temporary_folder(full.c_str(), HFS_NTS), HFS_S_OK);
-  EXPECT_TRUE(HFS_FAILED(hfs_is_path_available(full.c_str(), HFS_NTS, &available)));
+  EXPECT_EQ(hfs_is_path_available(full.c_str(), HFS_NTS, &available), XEB_E_FILE_NOT_FOUND);
   EXPECT_EQ(available, 0);
   // Outside the temporary directory: refused, and the folder stays.
   EXPECT_EQ(hfs_delete_temporary_folder(root_.c_str(), HFS_NTS), HFS_E_FAIL);

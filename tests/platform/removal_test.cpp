@@ -20,9 +20,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "linux/RemovalObserver.h"
 #include "platform/XEBFileSystem.h"
 #include "support/ChildProcess.h"
 #include "support/ScopedEnv.h"
@@ -278,6 +280,99 @@ TEST_F(CreationBeneathTest, TheWalkWithoutOpenat2HoldsTheSameLine) {
     EXPECT_EQ(mounts, 0);
   }
   EXPECT_TRUE(Exists(Path("other/canary")));
+}
+
+// Plays another process at the moment a removal has read a folder: act(name,
+// pass) runs there, for as long as the race lives.
+class RaceAtRead : public xeb::posix::RemovalObserver {
+ public:
+  explicit RaceAtRead(std::function<void(const std::string&, int)> act) : act_(std::move(act)) {
+    xeb::posix::SetRemovalObserver(this);
+  }
+  ~RaceAtRead() override { xeb::posix::SetRemovalObserver(nullptr); }
+  void Read(const char* name, int pass) override { act_(name, pass); }
+
+ private:
+  std::function<void(const std::string&, int)> act_;
+};
+
+// A folder of the tree moved out of it while it is emptied: the walk finds
+// out when it climbs back through "..", and stops there. The folder that
+// now holds it is not the tree: its entries stay, the moved folder among
+// them, even where they bear the names of what the tree still holds.
+TEST_F(RemovalTest, AFolderMovedOutWhileItIsEmptiedStopsTheRemoval) {
+  struct Row {
+    const char* read;  // the folder being read when tree/a is moved
+  };
+  for (const Row row : {Row{"a"}, Row{"sub"}}) {
+    SCOPED_TRACE(row.read);
+    for (const char* folder : {"tree/a/sub", "tree/b", "outside/b"}) {
+      ASSERT_TRUE(fs::create_directories(Path(folder)));
+    }
+    for (const char* file :
+         {"tree/a/f", "tree/a/sub/f", "tree/b/f", "outside/b/canary", "outside/canary"}) {
+      WriteFile(Path(file));
+    }
+    int moves = 0;
+    const RaceAtRead race([&](const std::string& name, int) {
+      if (name == row.read && moves++ == 0) fs::rename(Path("tree/a"), Path("outside/a"));
+    });
+    XEBUnicodeString tree = UPath("tree");
+    EXPECT_EQ(XEBRemoveDirectoryR(&tree), XEB_E_FILE_NOT_FOUND);
+    EXPECT_EQ(moves, 1);
+    EXPECT_TRUE(Exists(Path("outside/a")));
+    EXPECT_TRUE(Exists(Path("outside/b/canary")));
+    EXPECT_TRUE(Exists(Path("outside/canary")));
+    fs::remove_all(Path("tree"));
+    fs::remove_all(Path("outside"));
+  }
+}
+
+// A folder refilled while it is emptied is read again, up to three times in
+// all, and then removed; one that is refilled on every reading stays, with
+// what was put in it last, and the removal says so.
+TEST_F(RemovalTest, AFolderRefilledWhileItIsEmptiedIsReadAgainUpToItsBound) {
+  struct Row {
+    const char* what;
+    int refills;  // readings of tree/a after which something is put in it
+    HRESULT result;
+    bool removed;
+  };
+  const Row rows[] = {
+      {"refilled once", 1, S_OK, true},
+      {"refilled twice", 2, S_OK, true},
+      {"refilled on every reading", 3, XEB_E_DIR_NOT_EMPTY, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ASSERT_TRUE(fs::create_directories(Path("tree/a")));
+    WriteFile(Path("tree/a/f"));
+    WriteFile(Path("tree/g"));
+    std::vector<int> passes;
+    const RaceAtRead race([&](const std::string& name, int pass) {
+      if (name != "a") return;
+      passes.push_back(pass);
+      if (pass > row.refills) return;
+      // A file, and a folder with a file: both are found on the next reading.
+      const std::string made = Path("tree/a/new") + std::to_string(pass);
+      WriteFile(made);
+      fs::create_directory(made + "-folder");
+      WriteFile(made + "-folder/f");
+    });
+    XEBUnicodeString tree = UPath("tree");
+    EXPECT_EQ(XEBRemoveDirectoryR(&tree), row.result);
+    std::vector<int> readings;
+    for (int pass = 1; pass <= std::min(row.refills + 1, 3); ++pass) readings.push_back(pass);
+    EXPECT_EQ(passes, readings);
+    EXPECT_EQ(Exists(Path("tree")), !row.removed);
+    EXPECT_FALSE(Exists(Path("tree/g")));
+    if (!row.removed) {
+      EXPECT_TRUE(Exists(Path("tree/a/new3")));
+      EXPECT_TRUE(Exists(Path("tree/a/new3-folder/f")));
+      EXPECT_FALSE(Exists(Path("tree/a/new2")));
+    }
+    fs::remove_all(Path("tree"));
+  }
 }
 
 TEST_F(RemovalTest, NothingIsRemovedBeneathTheRootOrTheHomeFolder) {

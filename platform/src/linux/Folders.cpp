@@ -28,6 +28,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -38,10 +39,13 @@
 #include "NarrowPath.h"
 #include "RealServices.h"
 #include "linux/PosixError.h"
+#include "linux/RemovalObserver.h"
 #include "linux/ScopedFd.h"
 
 namespace xeb {
 namespace {
+
+constinit std::atomic<posix::RemovalObserver*> removal_observer{nullptr};
 
 using posix::ScopedFd;
 
@@ -250,6 +254,9 @@ class TreeRemoval {
       Keep(posix::LastError());
     }
     closedir(dir);
+    if (posix::RemovalObserver* observer = removal_observer.load()) {
+      observer->Read(level.name.c_str(), level.passes);
+    }
   }
 
   void Descend(const std::string& sub) {
@@ -323,6 +330,14 @@ class TreeRemoval {
   std::vector<Level> levels_;
   HRESULT first_ = S_OK;
 };
+
+}  // namespace
+
+void posix::SetRemovalObserver(posix::RemovalObserver* observer) noexcept {
+  removal_observer.store(observer);
+}
+
+namespace {
 
 HRESULT RemoveTreeAt(int parent, const std::string& name) {
   Identity parent_id;
@@ -638,9 +653,16 @@ bool RealFileSystem::IsRootOrHomeFolder(const XEBUnicodeString& folder) {
 }
 
 HRESULT RealFileSystem::GetTempDirectory(XEBUnicodeString*& temp) {
-  const char* dir = getenv("TMPDIR");
+  const char* dir = getenv(system::kTempDirectorySetting);
   temp = new XEBUnicodeString(dir != nullptr && dir[0] != '\0' ? dir : "/tmp");
   return S_OK;
+}
+
+// The leading slashes: "//" is the root as "/" is.
+std::size_t RootLength(std::u16string_view path) {
+  std::size_t length = 0;
+  while (length < path.size() && path[length] == u'/') ++length;
+  return length;
 }
 
 bool ComparableForm(std::u16string_view path, std::u16string& form) {

@@ -27,6 +27,9 @@ inline constexpr std::size_t kMaxFileNameBytes = 255;
 // The line end of a text file we write first.
 inline constexpr std::string_view kLineEnd = "\n";
 
+// The environment variable that names the temporary directory.
+inline constexpr const char* kTempDirectorySetting = "TMPDIR";
+
 // A folder of a DLName definition: one that begins at the root.
 inline bool IsAbsoluteFolder(std::u16string_view folder) {
   return !folder.empty() && folder.front() == u'/';

@@ -72,6 +72,13 @@ HRESULT RealFileSystem::ReadDirectoryEntry(XEBDirectory& dir, char* buffer, std:
   return S_OK;
 }
 
+// Each name is converted from UTF-16 into the caller's buffer, so there is
+// no record of our own to point into: the family's own form.
+HRESULT RealFileSystem::ReadDirectoryName(XEBDirectory& dir, char* buffer, std::size_t size,
+                                          int& end, std::size_t& length, const char*& name) {
+  return FileSystem::ReadDirectoryName(dir, buffer, size, end, length, name);
+}
+
 HRESULT RealFileSystem::CloseDirectory(XEBDirectory& dir) {
   auto* enumeration = static_cast<Enumeration*>(dir.impl);
   if (enumeration == nullptr) return E_INVALIDARG;

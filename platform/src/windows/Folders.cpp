@@ -368,6 +368,47 @@ HRESULT RealFileSystem::GetTempDirectory(XEBUnicodeString*& temp) {
 }  // namespace xeb
 
 namespace xeb {
+namespace {
+
+std::size_t LeadingSeparators(std::u16string_view path, std::size_t from) {
+  while (from < path.size() && IsNativeSeparator(path[from])) ++from;
+  return from;
+}
+
+// Where the component that starts at from ends, with the separators behind it.
+std::size_t PastComponent(std::u16string_view path, std::size_t from) {
+  while (from < path.size() && !IsNativeSeparator(path[from])) ++from;
+  return LeadingSeparators(path, from);
+}
+
+bool IsDriveLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+
+bool StartsWithUnc(std::u16string_view rest) {
+  const auto lower = [](char16_t c) { return static_cast<char16_t>(c | 0x20); };
+  return rest.size() >= 4 && lower(rest[0]) == u'u' && lower(rest[1]) == u'n' &&
+         lower(rest[2]) == u'c' && IsNativeSeparator(rest[3]);
+}
+
+}  // namespace
+
+std::size_t RootLength(std::u16string_view path) {
+  const bool two = path.size() >= 2 && IsNativeSeparator(path[0]) && IsNativeSeparator(path[1]);
+  // \\?\ and \\.\ (the long and the device forms): a drive, UNC\server\share
+  // or a device behind them.
+  if (two && path.size() >= 4 && (path[2] == u'?' || path[2] == u'.') &&
+      IsNativeSeparator(path[3])) {
+    const std::u16string_view rest = path.substr(4);
+    if (StartsWithUnc(rest)) return PastComponent(path, PastComponent(path, 8));
+    if (rest.size() >= 2 && IsDriveLetter(rest[0]) && rest[1] == u':') {
+      return LeadingSeparators(path, 6);
+    }
+    return PastComponent(path, 4);
+  }
+  // A share: \\server\share and the separators behind it.
+  if (two) return PastComponent(path, PastComponent(path, 2));
+  if (path.size() >= 2 && path[1] == u':') return LeadingSeparators(path, 2);
+  return LeadingSeparators(path, 0);
+}
 
 bool ComparableForm(std::u16string_view path, std::u16string& form) {
   if (path.empty() || path.find(u'\0') != std::u16string_view::npos) return false;

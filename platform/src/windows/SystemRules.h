@@ -26,6 +26,9 @@ inline constexpr std::size_t kMaxFileNameBytes = 0;
 // The line end of a text file we write first.
 inline constexpr std::string_view kLineEnd = "\r\n";
 
+// The environment variable that names the temporary directory.
+inline constexpr const char* kTempDirectorySetting = "TMP";
+
 // A folder of a DLName definition: a drive with its root ("C:\") or a share
 // ("\\server\share").
 inline bool IsAbsoluteFolder(std::u16string_view folder) {
