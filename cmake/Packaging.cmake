@@ -40,8 +40,9 @@ else()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  # The tool needs the library of its own version; shlibdeps cannot see it
-  # before it is installed.
+  # The tool needs the library package of its own version: on Windows for the
+  # DLLs, on Linux for the message catalogues and the SQLite it loads when a
+  # command opens a preference store, which shlibdeps cannot see.
   set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
   set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS runtime)
   set(CPACK_COMPONENT_TOOL_DEPENDS runtime)

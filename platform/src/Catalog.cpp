@@ -122,6 +122,8 @@ bool RealCatalog::Lookup(const char* catalog, const char* key, std::string& text
   if (LookupInFolder(JoinFolder(library, kBesideLibraryDir), file, key, text)) return true;
   constexpr std::string_view installed = XEB_CATALOG_RELATIVE_DIR;
   if (LookupInFolder(JoinFolder(library, installed), file, key, text)) return true;
+  // The build tree's layout, which is also the installed one seen from the
+  // folder of programs, where a program that links the platform in lies.
   // Decided when building, so no branch is left that can never run.
   if constexpr (installed == kBuildTreeDir) {
     return false;

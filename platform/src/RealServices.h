@@ -124,8 +124,9 @@ class RealPreferenceStore final : public PreferenceStore {
       XEB_GUARDED_BY(mutex_);
 };
 
-// Per operating system: the folder of the platform library itself, as narrow
-// text, so installed data is found relative to it; empty when unknown.
+// Per operating system: the folder of the platform library itself (of the
+// program, when the platform is linked into one), as narrow text, so installed
+// data is found relative to it; empty when unknown.
 std::string LibraryDirectory();
 
 }  // namespace xeb

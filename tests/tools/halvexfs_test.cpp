@@ -626,6 +626,24 @@ TEST_F(ToolTest, ATypoNamesTheUnknownCommandAndTheNearest) {
   }
 }
 
+// A command line that names a command builds that command's group alone; any
+// other (help above all, whatever table option stands in front) shows them all.
+TEST_F(ToolTest, TheHelpListsEveryCommand) {
+  const std::vector<std::vector<std::string>> calls = {
+      {"--help"}, {"--tsv", "--help"}, {"--json", "--help"}};
+  for (const auto& args : calls) {
+    SCOPED_TRACE(args.front() + " " + args.back());
+    const Result r = Tool(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const char* command : {"path", "name", "stat", "mkdirs", "tmp", "access", "prune", "ls",
+                                "dlname", "prefs", "stream"}) {
+      EXPECT_NE(r.out.find("\n  " + std::string(command) + " "), std::string::npos)
+          << command << " is missing:\n"
+          << r.out;
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // stat
 

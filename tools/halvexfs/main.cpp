@@ -2,7 +2,10 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <iostream>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #if defined(_WIN32)
@@ -158,6 +161,80 @@ std::string ParseFailure(CLI::App& app, int argc, char** argv, const CLI::ParseE
          (path.empty() ? std::string() : path + " ") + "-- " + unknown + ")";
 }
 
+// A top-level command and the function that adds the group holding it.
+struct Group {
+  std::string_view command;
+  void (*add)(CLI::App&, halvexfs::Tool&);
+};
+
+// In the order of the help's list; a function adds every command of its rows.
+constexpr Group kGroups[] = {
+    {"path", halvexfs::AddPathCommands},     {"name", halvexfs::AddNameCommands},
+    {"stat", halvexfs::AddFileCommands},     {"mkdirs", halvexfs::AddFileCommands},
+    {"tmp", halvexfs::AddFileCommands},      {"access", halvexfs::AddFileCommands},
+    {"ls", halvexfs::AddListCommands},       {"prune", halvexfs::AddListCommands},
+    {"dlname", halvexfs::AddDLNameCommands}, {"prefs", halvexfs::AddPrefsCommands},
+    {"stream", halvexfs::AddStreamCommands},
+};
+
+// The group of the command the arguments name, when only the table options
+// stand in front of it; null when the whole tree is wanted.
+const Group* GroupOf(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    if (word == "--tsv" || word == "--json") continue;
+    for (const Group& group : kGroups) {
+      if (group.command == word) return &group;
+    }
+    return nullptr;
+  }
+  return nullptr;
+}
+
+// Whether app has a command called name.
+bool Holds(CLI::App& app, std::string_view name) {
+  for (const CLI::App* command : app.get_subcommands({})) {
+    if (command->get_name() == name) return true;
+  }
+  return false;
+}
+
+// The application with the group of only, or with every group.
+std::unique_ptr<CLI::App> MakeApp(halvexfs::Tool& tool, const Group* only) {
+  auto app = std::make_unique<CLI::App>(
+      "halvexfs: file services from the command line.\n"
+      "Exit status, for every command: 0 yes or done; 1 a well-formed no (refused, not\n"
+      "found, nothing to do); 2 a failure or bad usage. Errors go to standard error,\n"
+      "naming the path and the reason.",
+      "halvexfs");
+  app->set_version_flag("--version", std::string("halvexfs ") + HFS_VERSION);
+  // CLI11 takes /name for an option on Windows by default; here a leading
+  // slash starts a path on every platform (/srv/data: on Windows, a folder at
+  // the root of the current drive).
+  app->allow_windows_style_options(false);
+  CLI::Option* tsv = app->add_flag(
+      "--tsv", tool.tsv,
+      "print tables tab-separated with a header line, for scripts; a tab, newline, carriage "
+      "return or backslash in a field is written \\t, \\n, \\r, \\\\");
+  app->add_flag("--json", tool.json,
+                "print tables as one JSON array of objects, one a row (keys from the header)")
+      ->excludes(tsv);
+  app->require_subcommand(1);
+
+  if (only != nullptr) {
+    only->add(*app, tool);
+  } else {
+    for (std::size_t i = 0; i < std::size(kGroups); ++i) {
+      if (i == 0 || kGroups[i].add != kGroups[i - 1].add) kGroups[i].add(*app, tool);
+    }
+  }
+  for (CLI::App* group : app->get_subcommands({})) {
+    group->fallthrough();
+    for (CLI::App* command : group->get_subcommands({})) command->fallthrough();
+  }
+  return app;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -172,54 +249,29 @@ int main(int argc, char** argv) {
   }
 #endif
   halvexfs::Tool tool;
-  CLI::App app{
-      "halvexfs: file services from the command line.\n"
-      "Exit status, for every command: 0 yes or done; 1 a well-formed no (refused, not\n"
-      "found, nothing to do); 2 a failure or bad usage. Errors go to standard error,\n"
-      "naming the path and the reason.",
-      "halvexfs"};
-  app.set_version_flag("--version", std::string("halvexfs ") + HFS_VERSION);
-  // CLI11 takes /name for an option on Windows by default; here a leading
-  // slash starts a path on every platform (/srv/data: on Windows, a folder at
-  // the root of the current drive).
-  app.allow_windows_style_options(false);
-  CLI::Option* tsv = app.add_flag(
-      "--tsv", tool.tsv,
-      "print tables tab-separated with a header line, for scripts; a tab, newline, carriage "
-      "return or backslash in a field is written \\t, \\n, \\r, \\\\");
-  app.add_flag("--json", tool.json,
-               "print tables as one JSON array of objects, one a row (keys from the header)")
-      ->excludes(tsv);
-  app.require_subcommand(1);
+  // Only the group the command line names is built: the whole tree costs a
+  // short command a tenth of its start-up. The whole tree when nothing names a
+  // group plainly (help, a typo to suggest a command for), and should the
+  // table of groups ever miss one, rather than answer without it.
+  const Group* only = GroupOf(argc, argv);
+  std::unique_ptr<CLI::App> app = MakeApp(tool, only);
+  if (only != nullptr && !Holds(*app, only->command)) app = MakeApp(tool, nullptr);
 
-  halvexfs::AddPathCommands(app, tool);
-  halvexfs::AddNameCommands(app, tool);
-  halvexfs::AddFileCommands(app, tool);
-  halvexfs::AddListCommands(app, tool);
-  halvexfs::AddDLNameCommands(app, tool);
-  halvexfs::AddPrefsCommands(app, tool);
-  halvexfs::AddStreamCommands(app, tool);
-
-  for (CLI::App* group : app.get_subcommands({})) {
-    group->fallthrough();
-    for (CLI::App* command : group->get_subcommands({})) command->fallthrough();
-  }
-
-  if (const std::string unknown = UnknownCommand(app, argc, argv); !unknown.empty()) {
+  if (const std::string unknown = UnknownCommand(*app, argc, argv); !unknown.empty()) {
     std::cerr << "halvexfs: " << unknown << "\n";
     return halvexfs::kExitFailure;
   }
   try {
-    app.parse(argc, argv);
+    app->parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
-    return halvexfs::CloseStandardOutput(app.exit(e));
+    return halvexfs::CloseStandardOutput(app->exit(e));
   } catch (const CLI::CallForAllHelp& e) {
-    return halvexfs::CloseStandardOutput(app.exit(e));
+    return halvexfs::CloseStandardOutput(app->exit(e));
   } catch (const CLI::CallForVersion& e) {
-    return halvexfs::CloseStandardOutput(app.exit(e));
+    return halvexfs::CloseStandardOutput(app->exit(e));
   } catch (const CLI::ParseError& e) {
     halvexfs::Out().Flush();
-    std::cerr << ParseFailure(app, argc, argv, e) << "\n";
+    std::cerr << ParseFailure(*app, argc, argv, e) << "\n";
     return halvexfs::CloseStandardOutput(halvexfs::kExitFailure);
   }
   return halvexfs::CloseStandardOutput(tool.exit_status);

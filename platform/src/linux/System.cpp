@@ -2,6 +2,7 @@
 // POSIX.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 #include <sys/random.h>
 #include <unistd.h>
 
@@ -63,13 +64,19 @@ bool RealIdentifiers::RandomBytes(std::uint8_t (&bytes)[16]) {
 
 std::string LibraryDirectory() {
   Dl_info info{};
+  link_map* map = nullptr;
   // The address of a function of this library names the file it was loaded
-  // from.
-  if (dladdr(reinterpret_cast<void*>(&LibraryDirectory), &info) == 0 || info.dli_fname == nullptr) {
+  // from. Linked into a program instead, it lies in the program, which the
+  // loader names only by argv[0]: the kernel knows its file.
+  if (dladdr1(reinterpret_cast<void*>(&LibraryDirectory), &info, reinterpret_cast<void**>(&map),
+              RTLD_DL_LINKMAP) == 0 ||
+      info.dli_fname == nullptr) {
     return {};
   }
-  std::string file = info.dli_fname;
-  if (char* resolved = realpath(info.dli_fname, nullptr); resolved != nullptr) {
+  const bool in_program = map != nullptr && map->l_name != nullptr && map->l_name[0] == '\0';
+  const char* const named = in_program ? "/proc/self/exe" : info.dli_fname;
+  std::string file = named;
+  if (char* resolved = realpath(named, nullptr); resolved != nullptr) {
     file = resolved;
     free(resolved);
   }
