@@ -99,3 +99,10 @@ HFS_SQLITE_FORWARD(const unsigned char*, sqlite3_column_text,
                    (sqlite3_stmt * statement, int column), (statement, column))
 HFS_SQLITE_FORWARD(const void*, sqlite3_column_blob, (sqlite3_stmt * statement, int column),
                    (statement, column))
+HFS_SQLITE_FORWARD(sqlite3_value*, sqlite3_column_value, (sqlite3_stmt * statement, int column),
+                   (statement, column))
+HFS_SQLITE_FORWARD(int, sqlite3_value_type, (sqlite3_value * value), (value))
+HFS_SQLITE_FORWARD(int, sqlite3_value_bytes, (sqlite3_value * value), (value))
+HFS_SQLITE_FORWARD(sqlite3_int64, sqlite3_value_int64, (sqlite3_value * value), (value))
+HFS_SQLITE_FORWARD(const unsigned char*, sqlite3_value_text, (sqlite3_value * value), (value))
+HFS_SQLITE_FORWARD(const void*, sqlite3_value_blob, (sqlite3_value * value), (value))
