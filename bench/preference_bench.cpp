@@ -70,6 +70,19 @@ void BM_Save_Services(benchmark::State& state) {
   }
 }
 
+// Both peers prepare their statements once and step the ones that return
+// no rows the same way.
+bool Prepare(sqlite3* db, sqlite3_stmt*& statement, const char* sql) {
+  return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) ==
+         SQLITE_OK;
+}
+
+bool Run(sqlite3_stmt* statement) {
+  const int rc = sqlite3_step(statement);
+  sqlite3_reset(statement);
+  return rc == SQLITE_DONE;
+}
+
 // The peer: one connection, statements prepared once.
 class Peer {
  public:
@@ -85,11 +98,11 @@ class Peer {
                      " key TEXT NOT NULL, position INTEGER NOT NULL CHECK (position >= 0),"
                      " value NOT NULL, PRIMARY KEY (repository, key, position)) WITHOUT ROWID;",
                      nullptr, nullptr, nullptr) == SQLITE_OK &&
-        Prepare(delete_, "DELETE FROM preference WHERE repository = ?1 AND key = ?2") &&
+        Prepare(db_, delete_, "DELETE FROM preference WHERE repository = ?1 AND key = ?2") &&
         Prepare(
-            insert_,
+            db_, insert_,
             "INSERT INTO preference (repository, key, position, value) VALUES (?1, ?2, ?3, ?4)") &&
-        Prepare(begin_, "BEGIN IMMEDIATE") && Prepare(commit_, "COMMIT");
+        Prepare(db_, begin_, "BEGIN IMMEDIATE") && Prepare(db_, commit_, "COMMIT");
     for (int i = 0; i < kEntries; ++i) entries_.push_back(Entry(i));
   }
   ~Peer() {
@@ -113,15 +126,6 @@ class Peer {
   }
 
  private:
-  bool Prepare(sqlite3_stmt*& statement, const char* sql) {
-    return sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) ==
-           SQLITE_OK;
-  }
-  static bool Run(sqlite3_stmt* statement) {
-    const int rc = sqlite3_step(statement);
-    sqlite3_reset(statement);
-    return rc == SQLITE_DONE;
-  }
   static bool Bind(sqlite3_stmt* statement, const std::string& text) {
     return sqlite3_bind_text64(statement, 4, text.data(), text.size(), SQLITE_TRANSIENT,
                                SQLITE_UTF8) == SQLITE_OK;
@@ -194,13 +198,13 @@ class Reader {
     const std::string path = (Folder() / "preferences.db").string();
     ok_ = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
                           nullptr) == SQLITE_OK &&
-          Prepare(all_,
+          Prepare(db_, all_,
                   "SELECT key, value FROM preference WHERE repository = ?1"
                   " ORDER BY key, position") &&
-          Prepare(select_,
+          Prepare(db_, select_,
                   "SELECT value FROM preference WHERE repository = ?1 AND key = ?2"
                   " AND position < ?3 ORDER BY position") &&
-          Prepare(begin_, "BEGIN") && Prepare(commit_, "COMMIT");
+          Prepare(db_, begin_, "BEGIN") && Prepare(db_, commit_, "COMMIT");
   }
   ~Reader() {
     for (sqlite3_stmt* s : {all_, select_, begin_, commit_}) sqlite3_finalize(s);
@@ -259,15 +263,6 @@ class Reader {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
     return XEBUnicodeString::FromNarrow(
         text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
-  }
-  bool Prepare(sqlite3_stmt*& statement, const char* sql) {
-    return sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) ==
-           SQLITE_OK;
-  }
-  static bool Run(sqlite3_stmt* statement) {
-    const int rc = sqlite3_step(statement);
-    sqlite3_reset(statement);
-    return rc == SQLITE_DONE;
   }
   template <class Row>
   void Select(const char* key, int limit, Row row) {

@@ -24,9 +24,9 @@ def help_of(tool, path):
     return out.stdout
 
 
-def parse(text):
-    """The sub-command names and option flags of one help text."""
-    commands, options = [], []
+def help_entries(text):
+    """Each entry line of one help text as (section, the entry's head words),
+    "Options" or "Subcommands" being the section it stands under."""
     section = None
     for line in text.splitlines():
         m = SECTION.match(line)
@@ -34,13 +34,18 @@ def parse(text):
             section = m.group(1)
             continue
         m = ENTRY.match(line)
-        if not m:
-            continue
-        head = m.group(1).split()[0]
+        if m:
+            yield section, m.group(1).split()
+
+
+def parse(text):
+    """The sub-command names and option flags of one help text."""
+    commands, options = [], []
+    for section, parts in help_entries(text):
         if section == 'Subcommands':
-            commands.append(head)
+            commands.append(parts[0])
         elif section == 'Options':
-            options.extend(flag for flag in head.split(',') if flag.startswith('-'))
+            options.extend(flag for flag in parts[0].split(',') if flag.startswith('-'))
     return commands, options
 
 
@@ -242,16 +247,9 @@ def option_values(text):
     """The options of one help text that take a value, each with the words
     it takes ("" for any: a path or a number): "--sort TEXT:{a,b}" gives a b."""
     values = {}
-    section = None
-    for line in text.splitlines():
-        m = SECTION.match(line)
-        if m:
-            section = m.group(1)
+    for section, parts in help_entries(text):
+        if section != 'Options':
             continue
-        m = ENTRY.match(line)
-        if not m or section != 'Options':
-            continue
-        parts = m.group(1).split()
         # A value's type follows the flags (TEXT, INT); "Excludes:" is a note.
         if len(parts) < 2 or not re.match(r'[A-Z]+(:|$)', parts[1]):
             continue

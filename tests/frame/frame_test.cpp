@@ -5,12 +5,12 @@
 #include "HalvexFileServices.h"
 #include "platform/XEBFileSystem.h"
 #include "platform/XEBPlatformSeam.h"
+#include "support/RealFiles.h"
 
 namespace {
 
-std::string Bytes(const XEBUnicodeString& s) { return s.ConvertToChar(); }
-
-const char kSep = static_cast<char>(XEBNativeSeparator());
+using hfs_test::Bytes;
+using hfs_test::kSep;
 
 TEST(FrameTest, MarkerReturnsOneOnEveryCall) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(TORVANE_QUIB2_INTERNAL_HalvexFileServices(), 1);

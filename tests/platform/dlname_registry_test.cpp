@@ -27,14 +27,9 @@
 
 namespace {
 
+using hfs_test::Bytes;
+using hfs_test::kRoot;
 using hfs_test::kSep;
-#if defined(_WIN32)
-const std::string kRoot = "C:\\";
-#else
-const std::string kRoot = "/";
-#endif
-
-std::string Narrow(const XEBUnicodeString& s) { return s.ConvertToChar(); }
 
 // An absolute native path from parts written with '/'.
 std::string Abs(std::string relative) {
@@ -49,7 +44,7 @@ std::vector<std::string> Names(xeb::DLNameRegistry& registry) {
   XEBUnicodeString** names = nullptr;
   EXPECT_EQ(registry.GetDLNameList(count, names), S_OK);
   std::vector<std::string> out;
-  for (unsigned int i = 0; i < count; ++i) out.push_back(Narrow(*names[i]));
+  for (unsigned int i = 0; i < count; ++i) out.push_back(Bytes(*names[i]));
   XEBDeleteStringArray(names);
   return out;
 }
@@ -57,7 +52,7 @@ std::vector<std::string> Names(xeb::DLNameRegistry& registry) {
 std::string FolderOf(xeb::DLNameRegistry& registry, const char* name) {
   XEBUnicodeString* folder = nullptr;
   if (FAILED(registry.GetDLName(XEBUnicodeString(name), folder)) || folder == nullptr) return "-";
-  return Narrow(*folder);
+  return Bytes(*folder);
 }
 
 std::string ReadAll(const std::string& path) {
@@ -124,10 +119,10 @@ TEST(DLNameRegistryTest, RegisteringAgainChangesTheFolderInPlaceAndKeepsWhatWasH
   EXPECT_EQ(Names(registry), (std::vector<std::string>{"DATA", "DOCS"}));
   EXPECT_EQ(FolderOf(registry, "DATA"), Abs("two"));
   // The folder and the list handed out earlier are still what they were.
-  EXPECT_EQ(Narrow(*before), Abs("one"));
+  EXPECT_EQ(Bytes(*before), Abs("one"));
   ASSERT_EQ(count, 2u);
-  EXPECT_EQ(Narrow(*list[0]), "DATA");
-  EXPECT_EQ(Narrow(*list[1]), "DOCS");
+  EXPECT_EQ(Bytes(*list[0]), "DATA");
+  EXPECT_EQ(Bytes(*list[1]), "DOCS");
   XEBDeleteStringArray(list);
   EXPECT_EQ(FolderOf(registry, "NOPE"), "-");
 }
@@ -158,7 +153,7 @@ TEST(DLNameRegistryTest, TheSubListHoldsCopiesOfTheNamesWithAPrefix) {
     EXPECT_EQ(XEBGetDLNameSubList(row.prefix != nullptr ? &prefix : nullptr, &count, &names), S_OK);
     std::vector<std::string> got;
     for (unsigned int i = 0; i < count; ++i) {
-      got.push_back(Narrow(*names[i]));
+      got.push_back(Bytes(*names[i]));
       XEBDeleteString(names[i]);
     }
     if (count == 0) {
@@ -201,14 +196,14 @@ TEST(DLNameRegistryTest, PathsTranslateThroughTheLogicalForm) {
     SCOPED_TRACE(row.path);
     XEBUnicodeString* logical = nullptr;
     EXPECT_EQ(XEBMakeLogicalPath(row.path, 0, &logical), row.logical_result);
-    EXPECT_EQ(logical != nullptr ? Narrow(*logical) : "", row.logical);
+    EXPECT_EQ(logical != nullptr ? Bytes(*logical) : "", row.logical);
     XEBDeleteString(logical);
     // The real path of the scheme address, translated directly.
     const std::string path = row.path;
     const std::string address = path.rfind("XEBDLN://", 0) == 0 ? path : "XEBDLN://" + path;
     XEBUnicodeString* real = nullptr;
     EXPECT_EQ(XEBGetRealPath(address.c_str(), &real, 0), row.real_result);
-    EXPECT_EQ(real != nullptr ? Narrow(*real) : "", row.real);
+    EXPECT_EQ(real != nullptr ? Bytes(*real) : "", row.real);
     XEBDeleteString(real);
   }
   XEBUnicodeString* out = nullptr;
@@ -297,7 +292,7 @@ TEST(DLNameDefinitionsTest, GoodLinesDefineAndBadLinesAreReportedWithTheirNumber
   XEBParseDLNameDefinitions(text, "team.txt", definitions, problems);
   std::vector<std::string> defined;
   for (const auto& d : definitions) {
-    defined.push_back(Narrow(d.name) + "=" + Narrow(d.folder) + "@" + std::to_string(d.line));
+    defined.push_back(Bytes(d.name) + "=" + Bytes(d.folder) + "@" + std::to_string(d.line));
   }
   EXPECT_EQ(defined, (std::vector<std::string>{"A=" + a + "@2", "B=" + b + "@5",
                                                "\xC3\xA9t\xC3\xA9=" + a + "@14"}));
@@ -350,7 +345,7 @@ TEST(DLNameDefinitionsTest, TheFileIsInTheSettingsFolderUnlessTheVariableNamesOn
     xeb::ScopedService<xeb::Environment> installed(env);
     XEBUnicodeString file;
     ASSERT_EQ(XEBGetDLNameDefinitionsFile(file, false), S_OK);
-    EXPECT_EQ(Narrow(file), row.file);
+    EXPECT_EQ(Bytes(file), row.file);
   }
 }
 
@@ -508,7 +503,7 @@ TEST(DLNameRegistryTest, ResolvingWhileOthersRegisterIsSafe) {
           ++bad;
           continue;
         }
-        const std::string text = Narrow(*real);
+        const std::string text = Bytes(*real);
         // base/NAME or movedN/NAME, then the file: never a mixture.
         const std::string tail = std::string(1, kSep) + name + kSep + "f.txt";
         if (text.size() < tail.size() ||
@@ -533,7 +528,7 @@ TEST(DLNameRegistryTest, ResolvingWhileOthersRegisterIsSafe) {
   EXPECT_EQ(bad.load(), 0);
   ASSERT_EQ(early_count, 20u);
   for (unsigned int i = 0; i < early_count; ++i) {
-    EXPECT_EQ(Narrow(*early[i]), "BASE" + std::to_string(i));
+    EXPECT_EQ(Bytes(*early[i]), "BASE" + std::to_string(i));
   }
   XEBDeleteStringArray(early);
   unsigned int count = 0;

@@ -33,6 +33,7 @@
 #include "platform/XEBMemory.h"
 #include "platform/XEBMsgCatalog.h"
 #include "support/ChildProcess.h"
+#include "support/RealFiles.h"
 #include "support/ScopedTempDir.h"
 #include "support/SettingsAt.h"
 
@@ -40,13 +41,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#if defined(_WIN32)
-const std::string kRoot = "C:\\";
-#else
-const std::string kRoot = "/";
-#endif
-
-std::string Narrow(const XEBUnicodeString& s) { return s.ConvertToChar(); }
+using hfs_test::Bytes;
+using hfs_test::kRoot;
 XEBUnicodeString Text(const std::string& s) { return XEBUnicodeString(s.c_str()); }
 
 std::string ReadAll(const std::string& path) {
@@ -274,10 +270,10 @@ TEST(SettingsFilesTest, TheActivationSettingAndACatalogueAreReadOnlyFromRegularF
         message = XEBMsgCatalog::BuildMessage("HfsTestCatalog", "Key", nullptr, 0, "default");
       },
       release_catalogue));
-  EXPECT_EQ(Narrow(message), "default");
+  EXPECT_EQ(Bytes(message), "default");
   fs::remove(catalogue);
   Write(catalogue, "Key = from the file\n");
-  EXPECT_EQ(Narrow(XEBMsgCatalog::BuildMessage("HfsTestCatalog", "Key", nullptr, 0, "default")),
+  EXPECT_EQ(Bytes(XEBMsgCatalog::BuildMessage("HfsTestCatalog", "Key", nullptr, 0, "default")),
             "from the file");
 #endif
 }
@@ -291,14 +287,14 @@ class WatchedSteps : public xeb::FileEditWrapper {
  public:
   WatchedSteps() : FileEditWrapper(xeb::Default<xeb::FileEdit>()) {}
   HRESULT FlushFile(xeb::NativeFile file, const XEBUnicodeString& path) override {
-    const std::string fresh = Narrow(path);
+    const std::string fresh = Bytes(path);
     steps.push_back("flush " + fs::path(fresh).filename().string().substr(0, 13));
     flushed_bytes = ReadAll(fresh);
     flushed_permissions = fs::status(fresh).permissions();
     return fail_flush ? XEB_E_DISK_FULL : target().FlushFile(file, path);
   }
   HRESULT ReplaceFile(const XEBUnicodeString& fresh, const XEBUnicodeString& into) override {
-    steps.push_back("replace " + fs::path(Narrow(into)).filename().string());
+    steps.push_back("replace " + fs::path(Bytes(into)).filename().string());
     return fail_replace ? XEB_E_ACCESS_DENIED : target().ReplaceFile(fresh, into);
   }
 
@@ -520,9 +516,9 @@ TEST(SettingsFilesTest, EveryDefinitionAddAcceptsReadsBackAsGiven) {
     ASSERT_TRUE(problems.empty()) << problems[0].Text();
     bool found = false;
     for (const XEBDLNameDefinition& d : definitions) {
-      if (Narrow(d.name) != name) continue;
+      if (Bytes(d.name) != name) continue;
       found = true;
-      EXPECT_EQ(Narrow(d.folder), folder) << "added " << name << "=" << folder;
+      EXPECT_EQ(Bytes(d.folder), folder) << "added " << name << "=" << folder;
     }
     EXPECT_TRUE(found) << name;
   }

@@ -22,6 +22,13 @@ namespace hfs_test {
 // The separator that the platform joins paths with, as narrow text.
 inline const char kSep = static_cast<char>(XEBNativeSeparator());
 
+// The root of the file system, as narrow text.
+#if defined(_WIN32)
+inline const std::string kRoot = "C:\\";
+#else
+inline const std::string kRoot = "/";
+#endif
+
 inline std::string Bytes(const XEBUnicodeString& s) { return s.ConvertToChar(); }
 
 // path with each '/' written as the native separator: "/srv/a" is "\srv\a"
