@@ -32,6 +32,11 @@ VersionedName SplitVersion(const XEBUnicodeString& name);
 // there is no version.
 std::size_t VersionedBaseSize(const XEBUnicodeString& name);
 
+// The same on a name's narrow bytes (UTF-8, or the bytes a directory read
+// gives): the dots, digits and separators the split looks at are single
+// bytes there, so it cuts the bytes where the other cuts the units.
+std::size_t VersionedBaseSize(std::string_view name);
+
 // Negative, zero or positive as version a is lower than, equal to or higher
 // than b (both as VersionedName::version holds them).
 int CompareVersions(std::u16string_view a, std::u16string_view b);
@@ -42,5 +47,40 @@ int CompareVersions(std::u16string_view a, std::u16string_view b);
 // rank (bracket.prt.03 and bracket.prt.3). No name is copied.
 std::vector<std::uint32_t> VersionRanks(
     std::size_t count, const std::function<const XEBUnicodeString&(std::size_t)>& name);
+
+// The names of one folder as the directory read gives their bytes, kept one
+// after another in one block, and which of them hold the latest version of
+// their part. Emptying keeps the storage for the next folder.
+class FolderNames {
+ public:
+  // hash gives the hash of a part's name; a test may pass one that makes
+  // parts meet. Without it, std::hash.
+  explicit FolderNames(std::uint32_t (*hash)(std::string_view) = nullptr) : hash_(hash) {}
+
+  // Appends name; false, with nothing appended, when the block cannot hold
+  // it (4 GiB of names).
+  bool Add(std::string_view name);
+  std::size_t size() const { return ends_.size(); }
+  std::string_view operator[](std::size_t i) const {
+    const std::uint32_t begin = i == 0 ? 0 : ends_[i - 1];
+    return std::string_view(bytes_).substr(begin, ends_[i] - begin);
+  }
+  void Clear();
+
+  // Sets latest[i] to 1 where the i-th name's version is the highest among
+  // its part's (equal versions all count: a.prt.03 and a.prt.3), else 0:
+  // what VersionRanks ranks 0. latest holds size() values after.
+  void MarkLatest(std::vector<std::uint8_t>& latest);
+
+ private:
+  struct Key {
+    std::uint32_t hash;   // of the part's name
+    std::uint32_t index;  // of the name
+  };
+  std::uint32_t (*hash_)(std::string_view);
+  std::string bytes_;
+  std::vector<std::uint32_t> ends_;
+  std::vector<Key> keys_, sorted_;
+};
 
 }  // namespace halvexfs
