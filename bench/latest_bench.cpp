@@ -75,8 +75,14 @@ std::vector<Folder>& Folders() {
       for (long i = 0; i < Entries(); ++i) {
         bool latest = false;
         const std::string name = EntryName(i, &latest);
-        const int fd = open((f.path + "/" + name).c_str(), O_CREAT | O_WRONLY | O_EXCL, 0644);
-        if (fd >= 0) close(fd);
+        const std::string path = f.path + "/" + name;
+        const int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_EXCL, 0644);
+        if (fd < 0) {
+          std::perror(path.c_str());  // a full file system: no folder to measure
+          for (const Folder& g : made) std::filesystem::remove_all(g.path);
+          std::exit(1);
+        }
+        close(fd);
         (latest ? f.latest : f.older).push_back(name);
       }
       std::sort(f.latest.begin(), f.latest.end());
@@ -105,7 +111,7 @@ std::vector<std::string> SortedLines(const std::string& text) {
   return lines;
 }
 
-bool Check(const std::string& contender, const Folder& folder) {
+bool CheckOnce(const std::string& contender, const Folder& folder) {
   const hfs_bench::Outcome shown = hfs_bench::Run(Command(contender, folder), true);
   if (!shown.ok) return false;
   const std::vector<std::string> got = SortedLines(shown.out);
@@ -115,6 +121,13 @@ bool Check(const std::string& contender, const Folder& folder) {
   std::merge(folder.latest.begin(), folder.latest.end(), folder.older.begin(), folder.older.end(),
              std::back_inserter(all));
   return got == all;
+}
+
+bool Check(const std::string& contender, const Folder& folder) {
+  static std::map<std::string, bool> done;
+  const std::string key = contender + "|" + folder.path;
+  if (done.count(key) == 0) done[key] = CheckOnce(contender, folder);
+  return done[key];
 }
 
 std::string Name(const std::string& contender, const Folder& folder) {

@@ -161,7 +161,7 @@ bool FolderNames::Add(std::string_view name) {
     hash = static_cast<std::uint32_t>(full ^ (static_cast<std::uint64_t>(full) >> 32));
   }
   keys_.push_back({hash, static_cast<std::uint32_t>(ends_.size())});
-  bytes_.append(name);
+  bytes_.append(name.data(), name.size());
   ends_.push_back(static_cast<std::uint32_t>(bytes_.size()));
   return true;
 }
@@ -183,9 +183,9 @@ void FolderNames::MarkLatest(std::vector<std::uint8_t>& latest) {
   for (const Key& k : keys_) {
     for (int p = 0; p < kPasses; ++p) ++counts[p][(k.hash >> (p * kBits)) & (kBuckets - 1)];
   }
-  sorted_.resize(count);
-  std::vector<Key>* from = &keys_;
-  std::vector<Key>* to = &sorted_;
+  sorted_.resize_for_overwrite(count);
+  GrowingArray<Key>* from = &keys_;
+  GrowingArray<Key>* to = &sorted_;
   for (int p = 0; p < kPasses; ++p) {
     std::array<std::uint32_t, kBuckets>& at = counts[p];
     std::uint32_t sum = 0;
