@@ -156,6 +156,7 @@ class Lister : public XEBTreeVisitor {
 
   void Walk() {
     need_status_ = o_.long_form || o_.sort == "size" || o_.sort == "time";
+    need_text_ = !filter_.empty() || o_.sort == "version";
     const int flags =
         (o_.recursive ? XEB_WALK_RECURSIVE : 0) | (need_status_ ? XEB_WALK_STATUS : 0);
     unlisted_ = 0;
@@ -183,7 +184,7 @@ class Lister : public XEBTreeVisitor {
     StartRows();
     const std::string_view name(found.path + found.name_offset, found.length - found.name_offset);
     XEBUnicodeString text;
-    if (!filter_.empty() || o_.sort == "version") {
+    if (need_text_) {
       text = Text(std::string(name));
       if (!Passes(text)) return true;
     }
@@ -381,6 +382,7 @@ class Lister : public XEBTreeVisitor {
     std::vector<std::uint8_t> latest;
   } batch_;
   bool need_status_ = false;
+  bool need_text_ = false;  // the entry's name as a text: for --ext or --sort version
   std::string batch_folder_;
   std::int64_t time_seconds_ = 0;
   std::string time_text_;

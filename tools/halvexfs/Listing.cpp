@@ -196,24 +196,14 @@ void FolderNames::MarkLatest(std::vector<std::uint8_t>& latest) {
   Key* const keys = from->data();
   latest.assign(count, 1);
 
-  const auto base_of = [&](const Key& k) {
-    const std::string_view name = (*this)[k.index];
-    return name.substr(0, VersionedBaseSize(name));
-  };
-  const auto version_of = [&](const Key& k) {
-    const std::string_view name = (*this)[k.index];
-    const std::size_t base = VersionedBaseSize(name);
-    return base == name.size() ? std::string_view() : name.substr(base + 1);
-  };
-  // Keys [begin, end) of one part.
+  // Members [begin, end) of the run being read, all of one part.
   const auto mark = [&](std::size_t begin, std::size_t end) {
-    std::string_view highest = version_of(keys[begin]);
-    for (std::size_t k = begin + 1; k < end; ++k) {
-      const std::string_view version = version_of(keys[k]);
-      if (CompareDigits(version, highest) > 0) highest = version;
+    std::string_view highest = run_[begin].version;
+    for (std::size_t m = begin + 1; m < end; ++m) {
+      if (CompareDigits(run_[m].version, highest) > 0) highest = run_[m].version;
     }
-    for (std::size_t k = begin; k < end; ++k) {
-      latest[keys[k].index] = CompareDigits(version_of(keys[k]), highest) == 0 ? 1 : 0;
+    for (std::size_t m = begin; m < end; ++m) {
+      latest[run_[m].index] = CompareDigits(run_[m].version, highest) == 0 ? 1 : 0;
     }
   };
   // The names read come from all over the block: each is asked for well
@@ -243,19 +233,26 @@ void FolderNames::MarkLatest(std::vector<std::uint8_t>& latest) {
     while (end < count && keys[end].hash == keys[begin].hash) ++end;
     if (end - begin == 1) continue;
     ask_up_to(begin);
-    const std::string_view first = base_of(keys[begin]);
+    run_.clear();
     bool one_part = true;
-    for (std::size_t k = begin + 1; k < end && one_part; ++k) one_part = base_of(keys[k]) == first;
+    for (std::size_t k = begin; k < end; ++k) {
+      const std::string_view name = (*this)[keys[k].index];
+      const std::size_t base = VersionedBaseSize(name);
+      run_.push_back({name.substr(0, base),
+                      base == name.size() ? std::string_view() : name.substr(base + 1),
+                      keys[k].index});
+      one_part = one_part && run_.back().base == run_.front().base;
+    }
     if (one_part) {
-      mark(begin, end);
+      mark(0, run_.size());
       continue;
     }
     // Parts whose hashes meet: told apart by their names.
-    std::sort(keys + begin, keys + end,
-              [&](const Key& a, const Key& b) { return base_of(a) < base_of(b); });
-    for (std::size_t part = begin, next = begin; part < end; part = next) {
+    std::sort(run_.begin(), run_.end(),
+              [](const Member& a, const Member& b) { return a.base < b.base; });
+    for (std::size_t part = 0, next = 0; part < run_.size(); part = next) {
       next = part + 1;
-      while (next < end && base_of(keys[next]) == base_of(keys[part])) ++next;
+      while (next < run_.size() && run_[next].base == run_[part].base) ++next;
       mark(part, next);
     }
   }

@@ -133,10 +133,16 @@ class FolderNames {
     std::uint32_t hash;   // of the part's name
     std::uint32_t index;  // of the name
   };
+  // A name of a run of keys whose hashes meet, split.
+  struct Member {
+    std::string_view base, version;
+    std::uint32_t index;
+  };
   std::uint32_t (*hash_)(std::string_view);
   GrowingArray<char> bytes_;
   GrowingArray<std::uint32_t> ends_;
   GrowingArray<Key> keys_, sorted_;
+  std::vector<Member> run_;
 };
 
 }  // namespace halvexfs
