@@ -645,6 +645,56 @@ TEST_F(ToolTest, TheHelpListsEveryCommand) {
 }
 
 // ---------------------------------------------------------------------------
+// path join
+
+// The plain `path join FOLDER NAME` is answered without the parser; the
+// parser's answer to the same values after "--" is what it must give, for a
+// command's name or an empty value among them too. What is not that plain
+// line (an option, "--", help, a value too many) still gets the parser's
+// answer and messages.
+TEST_F(ToolTest, PathJoinAnswersAsTheParserDoes) {
+  const std::pair<std::string, std::string> values[] = {
+      {"/srv/data", "plan.txt"}, {"/srv/data/", "plan.txt"}, {"", "plan.txt"}, {"/srv", ""},
+      {"split", "join"},         {"path", "stat"},           {"a b", "c=d"},   {"été", "€.txt"},
+      {"C:\\work", "x"}};
+  for (const auto& [folder, name] : values) {
+    SCOPED_TRACE("'" + folder + "' '" + name + "'");
+    const Result plain = Tool({"path", "join", folder, name});
+    const Result parsed = Tool({"path", "join", "--", folder, name});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.status, parsed.status);
+    EXPECT_EQ(plain.out, parsed.out);
+    EXPECT_EQ(plain.err, parsed.err);
+  }
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    const char* out;
+    const char* err;
+  } parser_lines[] = {
+      {{"path", "join", "a", "b", "c"},
+       2,
+       "",
+       "halvexfs: path join: The following argument was not expected: c"},
+      {{"path", "join", "-x", "b"},
+       2,
+       "",
+       "halvexfs: path join: unknown option '-x'; to name a path that begins with '-', put '--' "
+       "in front of it (halvexfs path join -- -x)"},
+      {{"path", "join", "a", "--"}, 2, "", "halvexfs: path join: NAME is required"},
+      {{"path", "join", "a", "--help"}, 0, "Usage: halvexfs path join [OPTIONS] FOLDER NAME", ""},
+      {{"path", "join", "-h", "b"}, 0, "Usage: halvexfs path join [OPTIONS] FOLDER NAME", ""},
+  };
+  for (const auto& c : parser_lines) {
+    SCOPED_TRACE(c.args[2] + " " + c.args[3]);
+    const Result r = Tool(c.args);
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+  }
+}
+
+// ---------------------------------------------------------------------------
 // stat
 
 #if !defined(_WIN32)
