@@ -809,6 +809,38 @@ TEST_F(ToolTest, LatestCountsRegularFilesOnlyAndKeepsEqualVersions) {
   }
 }
 
+// --latest and --older print each of their names once, in the order the
+// folder gives them, as plain ls does: a folder of thousands of names whose
+// parts' versions lie scattered through it, with or without the NUL ends.
+TEST_F(ToolTest, LatestAndOlderPrintInTheFoldersOrder) {
+  std::set<std::string> latest;
+  for (int part = 0; part < 500; ++part) {
+    const int versions = 1 + part % 5;
+    for (int v = 1; v <= versions; ++v) {
+      const std::string name = "p" + std::to_string(part) + ".prt." + std::to_string(v);
+      Touch(At(name));
+      if (v == versions) latest.insert(name);
+    }
+    Touch(At("doc" + std::to_string(part) + ".pdf"));
+    latest.insert("doc" + std::to_string(part) + ".pdf");
+  }
+  const Result all = Tool({"ls", At("")});
+  ASSERT_EQ(all.status, 0) << all.err;
+  std::vector<std::string> in_order[2];  // the older, the latest
+  for (const std::string& name : Lines(all.out)) in_order[latest.count(name)].push_back(name);
+  ASSERT_EQ(in_order[1].size(), latest.size());
+  for (const bool null : {false, true}) {
+    for (const bool newest : {true, false}) {
+      SCOPED_TRACE(std::string(newest ? "--latest" : "--older") + (null ? " -0" : ""));
+      std::vector<std::string> args = {"ls", newest ? "--latest" : "--older", At("")};
+      if (null) args.insert(args.begin() + 1, "-0");
+      const Result r = Tool(args);
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(Lines(r.out, null ? '\0' : '\n'), in_order[newest ? 1 : 0]);
+    }
+  }
+}
+
 // Each folder's versions are ranked apart and printed with their folder's
 // path; with -l each keeps its own status.
 TEST_F(ToolTest, LatestOfEachFolderOfATreeWithItsPathAndStatus) {
