@@ -645,6 +645,56 @@ TEST_F(ToolTest, TheHelpListsEveryCommand) {
 }
 
 // ---------------------------------------------------------------------------
+// path join
+
+// The plain `path join FOLDER NAME` is answered without the parser; the
+// parser's answer to the same values after "--" is what it must give, for a
+// command's name or an empty value among them too. What is not that plain
+// line (an option, "--", help, a value too many) still gets the parser's
+// answer and messages.
+TEST_F(ToolTest, PathJoinAnswersAsTheParserDoes) {
+  const std::pair<std::string, std::string> values[] = {
+      {"/srv/data", "plan.txt"}, {"/srv/data/", "plan.txt"}, {"", "plan.txt"}, {"/srv", ""},
+      {"split", "join"},         {"path", "stat"},           {"a b", "c=d"},   {"été", "€.txt"},
+      {"C:\\work", "x"}};
+  for (const auto& [folder, name] : values) {
+    SCOPED_TRACE("'" + folder + "' '" + name + "'");
+    const Result plain = Tool({"path", "join", folder, name});
+    const Result parsed = Tool({"path", "join", "--", folder, name});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.status, parsed.status);
+    EXPECT_EQ(plain.out, parsed.out);
+    EXPECT_EQ(plain.err, parsed.err);
+  }
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    const char* out;
+    const char* err;
+  } parser_lines[] = {
+      {{"path", "join", "a", "b", "c"},
+       2,
+       "",
+       "halvexfs: path join: The following argument was not expected: c"},
+      {{"path", "join", "-x", "b"},
+       2,
+       "",
+       "halvexfs: path join: unknown option '-x'; to name a path that begins with '-', put '--' "
+       "in front of it (halvexfs path join -- -x)"},
+      {{"path", "join", "a", "--"}, 2, "", "halvexfs: path join: NAME is required"},
+      {{"path", "join", "a", "--help"}, 0, "Usage: halvexfs path join [OPTIONS] FOLDER NAME", ""},
+      {{"path", "join", "-h", "b"}, 0, "Usage: halvexfs path join [OPTIONS] FOLDER NAME", ""},
+  };
+  for (const auto& c : parser_lines) {
+    SCOPED_TRACE(c.args[2] + " " + c.args[3]);
+    const Result r = Tool(c.args);
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+  }
+}
+
+// ---------------------------------------------------------------------------
 // stat
 
 #if !defined(_WIN32)
@@ -756,6 +806,38 @@ TEST_F(ToolTest, LatestCountsRegularFilesOnlyAndKeepsEqualVersions) {
     auto lines = Lines(r.out);
     std::sort(lines.begin(), lines.end());
     EXPECT_EQ(lines, c.listed);
+  }
+}
+
+// --latest and --older print each of their names once, in the order the
+// folder gives them, as plain ls does: a folder of thousands of names whose
+// parts' versions lie scattered through it, with or without the NUL ends.
+TEST_F(ToolTest, LatestAndOlderPrintInTheFoldersOrder) {
+  std::set<std::string> latest;
+  for (int part = 0; part < 500; ++part) {
+    const int versions = 1 + part % 5;
+    for (int v = 1; v <= versions; ++v) {
+      const std::string name = "p" + std::to_string(part) + ".prt." + std::to_string(v);
+      Touch(At(name));
+      if (v == versions) latest.insert(name);
+    }
+    Touch(At("doc" + std::to_string(part) + ".pdf"));
+    latest.insert("doc" + std::to_string(part) + ".pdf");
+  }
+  const Result all = Tool({"ls", At("")});
+  ASSERT_EQ(all.status, 0) << all.err;
+  std::vector<std::string> in_order[2];  // the older, the latest
+  for (const std::string& name : Lines(all.out)) in_order[latest.count(name)].push_back(name);
+  ASSERT_EQ(in_order[1].size(), latest.size());
+  for (const bool null : {false, true}) {
+    for (const bool newest : {true, false}) {
+      SCOPED_TRACE(std::string(newest ? "--latest" : "--older") + (null ? " -0" : ""));
+      std::vector<std::string> args = {"ls", newest ? "--latest" : "--older", At("")};
+      if (null) args.insert(args.begin() + 1, "-0");
+      const Result r = Tool(args);
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(Lines(r.out, null ? '\0' : '\n'), in_order[newest ? 1 : 0]);
+    }
   }
 }
 

@@ -230,6 +230,10 @@ class Progress {
 // neighbours), for suggesting the command a typo meant.
 std::size_t EditDistance(std::string_view a, std::string_view b);
 
+// path join: prints name joined onto folder (CreateFullPath) on a line of
+// its own, or tells the failure (status 2).
+void JoinPath(Tool& tool, const std::string& folder, const std::string& name);
+
 // Each command group adds its sub-command to the application.
 void AddPathCommands(CLI::App& app, Tool& tool);
 void AddNameCommands(CLI::App& app, Tool& tool);
