@@ -645,26 +645,46 @@ TEST_F(ToolTest, TheHelpListsEveryCommand) {
 }
 
 // ---------------------------------------------------------------------------
-// path join
+// The plain lines: path join and stat
 
-// The plain `path join FOLDER NAME` is answered without the parser; the
-// parser's answer to the same values after "--" is what it must give, for a
-// command's name or an empty value among them too. What is not that plain
-// line (an option, "--", help, a value too many) still gets the parser's
-// answer and messages.
-TEST_F(ToolTest, PathJoinAnswersAsTheParserDoes) {
-  const std::pair<std::string, std::string> values[] = {
-      {"/srv/data", "plan.txt"}, {"/srv/data/", "plan.txt"}, {"", "plan.txt"}, {"/srv", ""},
-      {"split", "join"},         {"path", "stat"},           {"a b", "c=d"},   {"été", "€.txt"},
-      {"C:\\work", "x"}};
-  for (const auto& [folder, name] : values) {
-    SCOPED_TRACE("'" + folder + "' '" + name + "'");
-    const Result plain = Tool({"path", "join", folder, name});
-    const Result parsed = Tool({"path", "join", "--", folder, name});
-    EXPECT_EQ(plain.status, 0) << plain.err;
-    EXPECT_EQ(plain.status, parsed.status);
-    EXPECT_EQ(plain.out, parsed.out);
-    EXPECT_EQ(plain.err, parsed.err);
+// `path join FOLDER NAME` and `stat PATH` are answered without the parser;
+// the parser's answer to the same values after "--" is what they must give,
+// for a command's name, an empty value or a DLName path among them too. What
+// is not such a plain line (an option, "--", help, a value too many or too
+// few) still gets the parser's answer and messages.
+TEST_F(ToolTest, APlainLineAnswersAsTheParserDoes) {
+  Touch(At("plan.txt"));
+  const struct {
+    std::vector<std::string> values;  // after the command
+    int status;
+  } plain_lines[] = {
+      {{"path", "join", "/srv/data", "plan.txt"}, 0},
+      {{"path", "join", "/srv/data/", "plan.txt"}, 0},
+      {{"path", "join", "", "plan.txt"}, 0},
+      {{"path", "join", "/srv", ""}, 0},
+      {{"path", "join", "split", "join"}, 0},
+      {{"path", "join", "path", "stat"}, 0},
+      {{"path", "join", "a b", "c=d"}, 0},
+      {{"path", "join", "été", "€.txt"}, 0},
+      {{"path", "join", "C:\\work", "x"}, 0},
+      {{"stat", At("plan.txt")}, 0},
+      {{"stat", At("missing")}, 1},
+      {{"stat", "tmp"}, 1},
+      {{"stat", ""}, 1},
+      {{"stat", "XEBDLN://NO_SUCH_NAME/x"}, 1},
+  };
+  for (const auto& c : plain_lines) {
+    std::vector<std::string> parsed = c.values;
+    parsed.insert(parsed.begin() + (parsed[0] == "path" ? 2 : 1), "--");
+    std::string shown;
+    for (const std::string& a : c.values) shown += "'" + a + "' ";
+    SCOPED_TRACE(shown);
+    const Result plain = Tool(c.values);
+    const Result by_parser = Tool(parsed);
+    EXPECT_EQ(plain.status, c.status) << plain.out << plain.err;
+    EXPECT_EQ(plain.status, by_parser.status);
+    EXPECT_EQ(plain.out, by_parser.out);
+    EXPECT_EQ(plain.err, by_parser.err);
   }
   const struct {
     std::vector<std::string> args;
@@ -684,9 +704,20 @@ TEST_F(ToolTest, PathJoinAnswersAsTheParserDoes) {
       {{"path", "join", "a", "--"}, 2, "", "halvexfs: path join: NAME is required"},
       {{"path", "join", "a", "--help"}, 0, "Usage: halvexfs path join [OPTIONS] FOLDER NAME", ""},
       {{"path", "join", "-h", "b"}, 0, "Usage: halvexfs path join [OPTIONS] FOLDER NAME", ""},
+      {{"stat", "-x"},
+       2,
+       "",
+       "halvexfs: stat: unknown option '-x'; to name a path that begins with '-', put '--' in "
+       "front of it (halvexfs stat -- -x)"},
+      {{"stat", "--"}, 2, "", "halvexfs: stat: PATH is required"},
+      {{"stat", "--help"}, 0, "Usage: halvexfs stat [OPTIONS] PATH...", ""},
+      {{"--tsv", "stat", At("plan.txt")}, 0, "\tsize\t", ""},
+      {{"stat", At("plan.txt"), At("missing")}, 1, "missing", ""},
   };
   for (const auto& c : parser_lines) {
-    SCOPED_TRACE(c.args[2] + " " + c.args[3]);
+    std::string shown;
+    for (const std::string& a : c.args) shown += a + " ";
+    SCOPED_TRACE(shown);
     const Result r = Tool(c.args);
     EXPECT_EQ(r.status, c.status) << r.out << r.err;
     EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
