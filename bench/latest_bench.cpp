@@ -2,7 +2,9 @@
 // --latest DIR` and `halvexfs ls --older DIR` against `halvexfs ls DIR`, as
 // whole processes writing to /dev/null, on a folder of 1,000,000 empty files
 // (HFS_LATEST_ENTRIES others) in the temporary directory (TMPDIR, else /tmp)
-// and on tmpfs (/dev/shm). Each round reports the wall time from fork to exit
+// and on tmpfs (/dev/shm). $HFS_BENCH_BASELINE names another halvexfs whose
+// `ls --latest` is timed beside them (baseline), as a build of the code
+// before a change. Each round reports the wall time from fork to exit
 // and the process's peak resident size (maxrss_KiB); the ratios of both to
 // plain ls are printed at the end, medians over the rounds.
 //
@@ -96,6 +98,8 @@ std::vector<Folder>& Folders() {
 std::vector<std::string> Command(const std::string& contender, const Folder& folder) {
   const std::string tool = (ExeDir() / "halvexfs").string();
   if (contender == "ls") return {tool, "ls", folder.path};
+  if (contender == "baseline")
+    return {std::getenv("HFS_BENCH_BASELINE"), "ls", "--latest", folder.path};
   return {tool, "ls", "--" + contender, folder.path};
 }
 
@@ -115,7 +119,7 @@ bool CheckOnce(const std::string& contender, const Folder& folder) {
   const hfs_bench::Outcome shown = hfs_bench::Run(Command(contender, folder), true);
   if (!shown.ok) return false;
   const std::vector<std::string> got = SortedLines(shown.out);
-  if (contender == "latest") return got == folder.latest;
+  if (contender == "latest" || contender == "baseline") return got == folder.latest;
   if (contender == "older") return got == folder.older;
   std::vector<std::string> all;
   std::merge(folder.latest.begin(), folder.latest.end(), folder.older.begin(), folder.older.end(),
@@ -140,6 +144,14 @@ std::map<std::string, std::vector<long>>& Peaks() {
   return peaks;
 }
 
+// The fastest round of each, by benchmark name: plain ls has slow rounds
+// of its own (the kernel zeroing the pages of its list), which flatter a
+// ratio of medians.
+std::map<std::string, double>& Fastest() {
+  static std::map<std::string, double> fastest;
+  return fastest;
+}
+
 void BM_Ls(benchmark::State& state, std::string contender, std::size_t folder_index) {
   const Folder& folder = Folders()[folder_index];
   if (!Check(contender, folder)) {
@@ -155,6 +167,8 @@ void BM_Ls(benchmark::State& state, std::string contender, std::size_t folder_in
     }
     state.SetIterationTime(run.seconds);
     peak = std::max(peak, run.maxrss_kib);
+    double& fastest = Fastest()[Name(contender, folder)];
+    if (fastest == 0 || run.seconds < fastest) fastest = run.seconds;
   }
   Peaks()[Name(contender, folder)].push_back(peak);
   state.counters["maxrss_KiB"] = static_cast<double>(peak);
@@ -184,9 +198,11 @@ int main(int argc, char** argv) {
   hfs_bench::Launcher::Start();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  const char* const kContenders[] = {"latest", "older", "ls"};
+  std::vector<const char*> contenders = {"latest", "older", "ls"};
+  const char* baseline = std::getenv("HFS_BENCH_BASELINE");
+  if (baseline != nullptr && *baseline != '\0') contenders.push_back("baseline");
   for (std::size_t i = 0; i < Folders().size(); ++i) {
-    for (const char* c : kContenders) {
+    for (const char* c : contenders) {
       hfs_bench::RegisterRound(Name(c, Folders()[i]),
                                [c, i](benchmark::State& state) { BM_Ls(state, c, i); });
     }
@@ -197,11 +213,24 @@ int main(int argc, char** argv) {
   for (const Folder& f : Folders()) {
     reporter.PrintRatio(Name("latest", f), Name("ls", f), 1.05);
     reporter.PrintRatio(Name("older", f), Name("ls", f), 1.05);
+    reporter.PrintRatio(Name("baseline", f), Name("ls", f));
+  }
+  std::cout << "\nfastest round against fastest round\n";
+  for (const Folder& f : Folders()) {
+    for (const char* c : {"latest", "older", "baseline"}) {
+      const double a = Fastest()[Name(c, f)], b = Fastest()[Name("ls", f)];
+      if (a <= 0 || b <= 0) continue;
+      char line[160];
+      std::snprintf(line, sizeof line, "%-38s / %-28s = %.2f\n", Name(c, f).c_str(),
+                    Name("ls", f).c_str(), a / b);
+      std::cout << line;
+    }
   }
   std::cout << "\nmedian peak resident size, as ratios\n";
   for (const Folder& f : Folders()) {
     PrintPeakRatio(Name("latest", f), Name("ls", f), 1.3);
     PrintPeakRatio(Name("older", f), Name("ls", f), 1.3);
+    PrintPeakRatio(Name("baseline", f), Name("ls", f), 1.3);
   }
   for (const Folder& f : Folders()) {
     std::error_code ignored;
