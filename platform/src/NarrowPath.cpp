@@ -1,6 +1,7 @@
 #include "NarrowPath.h"
 
 #include <cstring>
+#include <string>
 
 namespace xeb {
 
@@ -12,11 +13,11 @@ NarrowPath::NarrowPath(const XEBUnicodeString& path) {
     heap_.reset(new char[needed]);
     out = heap_.get();
   }
-  const std::size_t size = utf::EncodeNarrow(units, out);
-  // A NUL unit narrows to a NUL byte and no other unit does, so the bytes are
-  // searched for it: faster than a scan of the units before the conversion.
-  if (std::memchr(out, 0, size) != nullptr) return;
-  out[size] = '\0';
+  const std::size_t length = utf::EncodeNarrow(units, out);
+  // Only a NUL unit narrows to a NUL byte, so the narrow form tells, and
+  // the C library's search of bytes is quicker than a loop over the units.
+  if (std::memchr(out, '\0', length) != nullptr) return;
+  out[length] = '\0';
   text_ = out;
 }
 
