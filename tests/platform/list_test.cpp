@@ -231,7 +231,8 @@ TEST(ListTest, CopiedAndMovedListsKeepTheirTexts) {
       EXPECT_EQ(std::string((*other)[static_cast<int>(count)].ConvertToChar()), NthName(count - 1));
       EXPECT_EQ(std::string((*other)[2].ConvertToChar()), NthName(1));
     }
-    assigned = assigned;
+    const XEBListValXEBUnicodeString& itself = assigned;
+    assigned = itself;
     EXPECT_EQ(assigned.Size(), static_cast<int>(count));
   }
 }
