@@ -27,10 +27,10 @@ enum XEBMemoryHandling {
 namespace xeb {
 
 // Storage for the elements of a list. A large block (a list of a million
-// file names takes 64 MB) is mapped on its own and, where the system offers
-// it, backed by huge pages: filling it then costs a few dozen page faults
-// instead of tens of thousands. Smaller blocks come from operator new. Every
-// call must be given the size the block was asked for.
+// file names takes 64 MB) is mapped on its own where the system can move
+// pages (Linux), so that it grows without copying the pages it has filled;
+// smaller blocks come from operator new. Every call must be given the size
+// the block was asked for.
 XEBPLATFORM_API void* AllocateListStorage(std::size_t bytes);
 // Gives back a block of AllocateListStorage, with the size it was asked for.
 XEBPLATFORM_API void FreeListStorage(void* block, std::size_t bytes) noexcept;
