@@ -3,6 +3,7 @@
 // exit by a launcher forked while the benchmark program is still small.
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -17,6 +18,16 @@
 extern char** environ;
 
 namespace hfs_bench {
+
+// Registers fn as the benchmark name, timed by hand in milliseconds, one
+// round (one process) per repetition.
+template <typename Fn>
+void RegisterRound(const std::string& name, Fn fn) {
+  benchmark::RegisterBenchmark(name.c_str(), fn)
+      ->UseManualTime()
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
+}
 
 struct Outcome {
   bool ok = false;

@@ -12,6 +12,7 @@
 // user running the benchmark plays no part.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +28,7 @@
 #include "HalvexFileServices.h"
 #include "RatioReporter.h"
 #include "platform/XEBDLNameSeam.h"
+#include "platform/XEBFileSystem.h"
 
 namespace {
 
@@ -76,32 +78,86 @@ Fixture& Registered(int count) {
   return f;
 }
 
+// The user and system time of this thread from construction to Report,
+// per name of every iteration, as counters.
+class ThreadTimes {
+ public:
+  ThreadTimes() : start_(Now()) {}
+  void Report(benchmark::State& state, int names) const {
+    const Times end = Now();
+    const double per = 1.0 / (static_cast<double>(state.iterations()) * names);
+    state.counters["user_ns"] = (end.user - start_.user) * per;
+    state.counters["sys_ns"] = (end.sys - start_.sys) * per;
+  }
+
+ private:
+  struct Times {
+    double user, sys;  // nanoseconds
+  };
+  static Times Now() {
+    struct rusage usage {};
+    getrusage(RUSAGE_THREAD, &usage);
+    auto ns = [](const timeval& t) {
+      return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_usec) * 1e3;
+    };
+    return {ns(usage.ru_utime), ns(usage.ru_stime)};
+  }
+  Times start_;
+};
+
 // The folder of the last name: the walk resolves every name before it finds
 // it.
 void BM_GetExistingDLNameforFilePath(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   Fixture& f = Registered(count);
   XEBUnicodeString path(f.folders[static_cast<std::size_t>(count - 1)].c_str());
+  const ThreadTimes times;
   for (auto _ : state) {
     XEBUnicodeString dlname;
     const HRESULT hr = HalvexMorlaDLNameServices::GetExistingDLNameforFilePath(path, dlname);
     if (hr != S_OK || dlname.GetLengthInChar() == 0) state.SkipWithError("not found");
     benchmark::DoNotOptimize(dlname);
   }
+  times.Report(state, count);
 }
 BENCHMARK(BM_GetExistingDLNameforFilePath)->Arg(10)->Arg(100)->Arg(1000);
 
 void BM_RawStatOfEachFolder(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   Fixture& f = TheFixture();
+  const ThreadTimes times;
   for (auto _ : state) {
     for (int i = 0; i < count; ++i) {
       struct stat record {};
       benchmark::DoNotOptimize(::stat(f.folders[static_cast<std::size_t>(i)].c_str(), &record));
     }
   }
+  times.Report(state, count);
 }
 BENCHMARK(BM_RawStatOfEachFolder)->Arg(10)->Arg(100)->Arg(1000);
+
+// The platform's status of each folder's real path: the status call the
+// lookup keeps, with what the platform does around the system call.
+void BM_PlatformStatOfEachFolder(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  Fixture& f = TheFixture();
+  std::vector<XEBUnicodeString> paths;
+  for (int i = 0; i < count; ++i)
+    paths.emplace_back(f.folders[static_cast<std::size_t>(i)].c_str());
+  for (XEBUnicodeString& path : paths) {
+    struct stat record {};
+    if (XEBFileStat(&path, &record, 1) != S_OK) state.SkipWithError("no status");
+  }
+  const ThreadTimes times;
+  for (auto _ : state) {
+    for (XEBUnicodeString& path : paths) {
+      struct stat record {};
+      benchmark::DoNotOptimize(XEBFileStat(&path, &record, 1));
+    }
+  }
+  times.Report(state, count);
+}
+BENCHMARK(BM_PlatformStatOfEachFolder)->Arg(10)->Arg(100)->Arg(1000);
 
 // The call the platform's status makes (statx with the birth time, which
 // st_ctime carries), to tell its cost apart from the translation's.
@@ -161,6 +217,10 @@ int main(int argc, char** argv) {
   }
   for (const char* count : {"10", "100", "1000"}) {
     reporter.PrintRatio(std::string("BM_RawStatxOfEachFolder/") + count,
+                        std::string("BM_RawStatOfEachFolder/") + count);
+  }
+  for (const char* count : {"10", "100", "1000"}) {
+    reporter.PrintRatio(std::string("BM_PlatformStatOfEachFolder/") + count,
                         std::string("BM_RawStatOfEachFolder/") + count);
   }
   reporter.PrintRatio("BM_GetRealPathfromDLName", "BM_RawStatPlusJoin", 1.5);

@@ -4,6 +4,8 @@
 //   join/halvexfs       halvexfs path join a b  join/coreutils       realpath -m a/b
 //   floor/c++           startup_floor a b: a C++ program linked as halvexfs
 //                       is that prints a/b and does nothing else
+//   floor/c++stdio      startup_floor_stdio a b: the same printing through
+//                       the C library, without iostreams
 //   floor/true          an empty process
 // Each contender is first run once with its output captured and checked (the
 // file's size, the joined path), then timed by wall clock from fork to exit,
@@ -86,6 +88,7 @@ int main(int argc, char** argv) {
       {"join/halvexfs", {tool, "path", "join", "a", "b"}, "a/b"},
       {"join/coreutils", {"realpath", "-m", "a/b"}, "/a/b"},
       {"floor/c++", {(ExeDir() / "startup_floor").string(), "a", "b"}, "a/b"},
+      {"floor/c++stdio", {(ExeDir() / "startup_floor_stdio").string(), "a", "b"}, "a/b"},
       {"floor/true", {"true"}, ""},
   };
   if (!baseline.empty()) {
@@ -103,6 +106,8 @@ int main(int argc, char** argv) {
   reporter.PrintRatio("stat/halvexfs", "stat/coreutils", 1.25);
   reporter.PrintRatio("join/halvexfs", "join/coreutils", 1.25);
   reporter.PrintRatio("floor/c++", "join/coreutils");
+  reporter.PrintRatio("floor/c++stdio", "join/coreutils");
+  reporter.PrintRatio("join/halvexfs", "floor/c++");
   reporter.PrintRatio("baseline/stat", "stat/coreutils");
   reporter.PrintRatio("baseline/join", "join/coreutils");
   benchmark::Shutdown();

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "ProcessRun.h"
 #include "RatioReporter.h"
 
 extern char** environ;
@@ -193,10 +194,8 @@ int main(int argc, char** argv) {
   const char* const kContenders[] = {"halvexfs-ls-R", "find", "halvexfs-ls-R-l", "find-printf"};
   for (std::size_t i = 0; i < Trees().size(); ++i) {
     for (const char* c : kContenders) {
-      benchmark::RegisterBenchmark(Name(c, Trees()[i]).c_str(), BM_Process, c, i)
-          ->UseManualTime()
-          ->Iterations(1)
-          ->Unit(benchmark::kMillisecond);
+      hfs_bench::RegisterRound(Name(c, Trees()[i]),
+                               [c, i](benchmark::State& state) { BM_Process(state, c, i); });
     }
   }
   hfs_bench::RatioReporter reporter;

@@ -37,12 +37,22 @@
 // array null.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "platform/XEBPlatformExport.h"
 #include "platform/XEBResult.h"
 #include "platform/XEBUnicodeString.h"
+
+namespace xeb {
+class DLNameRegistry;
+class LocalDLNameRegistry;
+// For the platform: the folder that the innermost walk of this thread keeps
+// for the DLName name[0, size) of registry, or null.
+const XEBUnicodeString* WalkedFolder(const DLNameRegistry* registry, const char16_t* name,
+                                     std::size_t size);
+}  // namespace xeb
 
 // ---------------------------------------------------------------------------
 // The registry
@@ -86,6 +96,42 @@ XEBPLATFORM_API HRESULT XEBMakeLogicalPath(const XEBUnicodeString& dlname_path, 
 // (0x80070003) when its DLName is not registered.
 XEBPLATFORM_API HRESULT XEBGetRealPath(const XEBUnicodeString& logical_path,
                                        XEBUnicodeString** real, int reserved);
+
+// While an XEBDLNameWalk lives, the first XEBGetDLNameList of its thread
+// that the platform's own registry answers also keeps, under the same lock,
+// every name with its folder as they stand then. That registry then finds a
+// name of the list there, without a lock or a search, as long as the names
+// are asked about in the list's order, as a walk over them does: in
+// XEBGetRealPath, and in the status of a scheme address (XEBFileStat), which
+// while that registry is current asks the file system about the folder of
+// a DLName alone without making its real path first. A name asked about
+// out of that order, or not in the list, is looked up as always. Answers
+// are those of the moment of the list call, which a walk sees anyway; every
+// call a caller or the seam sees is as without it. When it ends the
+// thread's calls are answered as before; the innermost of nested ones keeps.
+class XEBPLATFORM_API XEBDLNameWalk {
+ public:
+  XEBDLNameWalk();
+  ~XEBDLNameWalk();
+  XEBDLNameWalk(const XEBDLNameWalk&) = delete;
+  XEBDLNameWalk& operator=(const XEBDLNameWalk&) = delete;
+
+ private:
+  friend class xeb::LocalDLNameRegistry;
+  friend const XEBUnicodeString* xeb::WalkedFolder(const xeb::DLNameRegistry* registry,
+                                                   const char16_t* name, std::size_t size);
+  struct Entry {
+    const XEBUnicodeString* name;  // the registry's strings
+    const XEBUnicodeString* folder;
+  };
+  // The innermost walk of this thread, or null.
+  static XEBDLNameWalk* Innermost();
+
+  const xeb::DLNameRegistry* owner_ = nullptr;  // whose entries are kept; null: none yet
+  std::vector<Entry> entries_;                  // in the list's order
+  std::size_t next_ = 0;                        // where the next name is looked for
+  XEBDLNameWalk* outer_;
+};
 
 // Whether dlname keeps the rules above: S_OK or E_INVALIDARG.
 XEBPLATFORM_API HRESULT XEBCheckDLName(const XEBUnicodeString& dlname);

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 // The views below need C++17; the header itself stays usable from C++11.
@@ -218,9 +219,11 @@ class XEBPLATFORM_API XEBUnicodeString {
   std::size_t Capacity() const {
     return OnHeap() ? std::size_t{capacity_} : std::size_t{kInlineUnits};
   }
+  // Equality alone, so the units are compared as bytes: char_traits'
+  // compare of char16_t orders them one by one.
   bool SameUnits(const XEBUnicodeString& other) const {
     return size_ == other.size_ &&
-           std::char_traits<char16_t>::compare(Data(), other.Data(), size_) == 0;
+           (size_ == 0 || std::memcmp(Data(), other.Data(), size_ * sizeof(char16_t)) == 0);
   }
   const char16_t* Data() const { return OnHeap() ? heap_ : local_; }
   char16_t* Data() { return OnHeap() ? heap_ : local_; }

@@ -1,5 +1,6 @@
 // The DLName registry (XEBDLName.h): names, their folders, and the
 // translation of DLName paths into logical and real paths.
+#include <algorithm>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -8,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "DLNameWalk.h"
 #include "RealServices.h"
 #include "SystemRules.h"
 #include "ThreadSafety.h"
@@ -164,10 +166,20 @@ LocalDLNameRegistry::~LocalDLNameRegistry() = default;
 
 HRESULT LocalDLNameRegistry::GetDLNameList(unsigned int& count, XEBUnicodeString**& names) {
   state_->Load();
+  XEBDLNameWalk* walk = XEBDLNameWalk::Innermost();
+  if (walk != nullptr && walk->owner_ != nullptr) walk = nullptr;  // kept by an earlier list
   ReaderLock lock(state_->mutex);
   const auto size = static_cast<unsigned int>(state_->entries.size());
   XEBUnicodeString** array = XEBNewStringArray(size);
   for (unsigned int i = 0; i < size; ++i) array[i] = state_->entries[i].name;
+  if (walk != nullptr) {
+    // The walk's entries as the list sees them, under the list's own lock.
+    walk->entries_.resize(size);
+    for (unsigned int i = 0; i < size; ++i) {
+      walk->entries_[i] = {state_->entries[i].name, state_->entries[i].folder};
+    }
+    walk->owner_ = static_cast<const DLNameRegistry*>(this);
+  }
   count = size;
   names = array;
   return S_OK;
@@ -236,7 +248,12 @@ HRESULT LocalDLNameRegistry::GetRealPath(const XEBUnicodeString& logical_path,
   // Made before the lock is taken: the memory it comes from is the seam's.
   XEBUnicodeString* text = XEBNewString(XEBUnicodeString());
   bool registered = false;
-  {
+  if (const XEBUnicodeString* folder = WalkedFolder(this, name.data(), name.size());
+      folder != nullptr) {
+    text->Append(*folder);
+    registered = true;
+  }
+  if (!registered) {
     ReaderLock lock(state_->mutex);
     const auto found = state_->index.find(name);
     if (found != state_->index.end()) {
@@ -263,7 +280,55 @@ std::vector<XEBDLNameProblem> LocalDLNameRegistry::Problems() {
   return state_->problems;
 }
 
+const XEBUnicodeString* WalkedFolder(const DLNameRegistry* registry, const char16_t* name,
+                                     std::size_t size) {
+  XEBDLNameWalk* walk = XEBDLNameWalk::Innermost();
+  if (walk == nullptr || walk->owner_ != registry) return nullptr;
+  // A walk asks about its list's names in order, each a few times: the
+  // entry found last, then the one after it.
+  const std::u16string_view wanted(name, size);
+  const std::size_t last = std::min(walk->next_ + 2, walk->entries_.size());
+  for (std::size_t at = walk->next_; at < last; ++at) {
+    if (std::u16string_view(walk->entries_[at].name->Utf16()) == wanted) {
+      walk->next_ = at;
+      return walk->entries_[at].folder;
+    }
+  }
+  return nullptr;
+}
+
+bool StatusFolderOfAddress(const XEBUnicodeString& address, const XEBUnicodeString*& folder) {
+  const std::u16string_view path = address.Utf16();
+  if (path.substr(0, kScheme.size()) != kScheme) return false;
+  std::u16string_view name, rest;
+  SplitAtName(path, name, rest);
+  if (!rest.empty()) return false;
+  // Only the registry in use answers, so no registry of a test is passed by.
+  DLNameRegistry& current = Current<DLNameRegistry>();
+  const XEBUnicodeString* kept = WalkedFolder(&current, name.data(), name.size());
+  if (kept == nullptr) return false;
+  folder = kept;
+  return true;
+}
+
 }  // namespace xeb
+
+namespace {
+
+// The innermost walk of this thread: a function's own thread_local, as the
+// string reuse's (Memory.cpp), for the Windows build's link.
+XEBDLNameWalk*& InnermostWalk() {
+  static thread_local XEBDLNameWalk* innermost = nullptr;
+  return innermost;
+}
+
+}  // namespace
+
+XEBDLNameWalk::XEBDLNameWalk() : outer_(InnermostWalk()) { InnermostWalk() = this; }
+
+XEBDLNameWalk::~XEBDLNameWalk() { InnermostWalk() = outer_; }
+
+XEBDLNameWalk* XEBDLNameWalk::Innermost() { return InnermostWalk(); }
 
 HRESULT XEBCheckDLName(const XEBUnicodeString& dlname) {
   return xeb::IsValidName(dlname.Utf16()) ? S_OK : E_INVALIDARG;

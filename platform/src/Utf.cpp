@@ -167,8 +167,22 @@ void AppendToNarrow(std::u16string_view units, std::string& out) {
 }
 
 std::size_t EncodeNarrow(std::u16string_view units, char* out) {
-  BufferSink sink{out};
-  EncodeNarrowTo(units, sink);
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Eight ASCII units at a time, the common case of a path: each is its byte.
+  const __m128i beyond_ascii = _mm_set1_epi16(static_cast<short>(0xFF80));
+  const __m128i zero = _mm_setzero_si128();
+  while (i + 8 <= units.size()) {
+    const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units.data() + i));
+    const __m128i high = _mm_cmpeq_epi16(_mm_and_si128(eight, beyond_ascii), zero);
+    if (_mm_movemask_epi8(high) != 0xFFFF) break;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(eight, eight));
+    i += 8;
+  }
+#endif
+  // The rest from a unit of its own: no pair is split at an ASCII one.
+  BufferSink sink{out + i};
+  EncodeNarrowTo(units.substr(i), sink);
   return static_cast<std::size_t>(sink.next - out);
 }
 

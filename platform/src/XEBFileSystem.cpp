@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "DLNameWalk.h"
 #include "NarrowPath.h"
 #include "platform/XEBDLName.h"
 #include "platform/XEBMemory.h"
@@ -16,6 +17,10 @@ namespace {
 template <class Ask>
 HRESULT StatOf(const XEBUnicodeString& path, Ask ask) {
   if (std::u16string_view(path.Utf16()).substr(0, 9) != u"XEBDLN://") return ask(path);
+  // A DLName alone during a walk: the folder the walk keeps is its real path.
+  if (const XEBUnicodeString* folder = nullptr; xeb::StatusFolderOfAddress(path, folder)) {
+    return ask(*folder);
+  }
   XEBUnicodeString* real = nullptr;
   const HRESULT hr = XEBGetRealPath(path, &real, 0);
   if (FAILED(hr)) return hr;

@@ -190,6 +190,9 @@ HRESULT HalvexMorlaDLNameServices::GetRealPathfromDLName(XEBUnicodeString& dlnam
 HRESULT HalvexMorlaDLNameServices::GetExistingDLNameforFilePath(XEBUnicodeString& real_path,
                                                                 XEBUnicodeString& dlname) {
   if (real_path.GetLengthInChar() == 0) return E_INVALIDARG;
+  // The platform's registry keeps its entries as the list call sees them,
+  // so resolving each name takes neither its lock nor a search.
+  const XEBDLNameWalk walk;
   const DLNameList list;
   // Without a list nothing is walked and the list call's result stands.
   HRESULT result = list.result();

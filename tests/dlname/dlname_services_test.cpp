@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -352,6 +353,93 @@ TEST_F(DLNameServicesTest, GetExistingDLNameforFilePathFindsTheFirstMatchingName
     XEBUnicodeString path(row.path.c_str()), out("keep");
     EXPECT_EQ(HalvexMorlaDLNameServices::GetExistingDLNameforFilePath(path, out), row.expected);
     EXPECT_EQ(Narrow(out), row.out);
+  }
+}
+
+// Every registry and file-system call a translation makes, in order, as
+// the seam sees them.
+class CallLog {
+ public:
+  std::vector<std::string> calls;
+
+  struct Registry : xeb::DLNameRegistryWrapper {
+    Registry(xeb::DLNameRegistry& target, std::vector<std::string>& log)
+        : DLNameRegistryWrapper(target), calls(log) {}
+    std::vector<std::string>& calls;
+    HRESULT GetDLNameList(unsigned int& count, XEBUnicodeString**& names) override {
+      calls.push_back("list");
+      return target().GetDLNameList(count, names);
+    }
+    HRESULT MakeLogicalPath(const XEBUnicodeString& path, XEBUnicodeString*& logical) override {
+      calls.push_back("logical " + Narrow(path));
+      return target().MakeLogicalPath(path, logical);
+    }
+    HRESULT GetRealPath(const XEBUnicodeString& logical, XEBUnicodeString*& real) override {
+      calls.push_back("real " + Narrow(logical));
+      return target().GetRealPath(logical, real);
+    }
+  } registry;
+
+  struct Files : xeb::FileSystemWrapper {
+    explicit Files(std::vector<std::string>& log)
+        : FileSystemWrapper(xeb::Default<xeb::FileSystem>()), calls(log) {}
+    std::vector<std::string>& calls;
+    HRESULT FileStat(const XEBUnicodeString& path, struct stat& record, int flags) override {
+      calls.push_back("stat " + Narrow(path) + " " + std::to_string(flags));
+      return target().FileStat(path, record, flags);
+    }
+    HRESULT SplitPath(const XEBUnicodeString& path, XEBUnicodeString& folder,
+                      XEBUnicodeString& file) override {
+      calls.push_back("split " + Narrow(path));
+      return target().SplitPath(path, folder, file);
+    }
+    HRESULT MakePath(XEBUnicodeString& folder, const XEBUnicodeString& name) override {
+      calls.push_back("join " + Narrow(folder) + " " + Narrow(name));
+      return target().MakePath(folder, name);
+    }
+  } files;
+
+  explicit CallLog(xeb::DLNameRegistry& target) : registry(target, calls), files(calls) {}
+
+ private:
+  xeb::ScopedService<xeb::DLNameRegistry> installed_registry_{registry};
+  xeb::ScopedService<xeb::FileSystem> installed_files_{files};
+};
+
+TEST_F(DLNameServicesTest, TranslationsMakeTheirCallsInOrder) {
+  Register("DATA", "work/data");
+  Register("DOCS", "docs");
+  MakeFile("work/data/plans/plan.txt");
+  struct Row {
+    const char* label;
+    std::function<HRESULT()> call;
+    std::vector<std::string> calls;
+  } rows[] = {
+      {"reverse lookup of the second name's folder",
+       [&] {
+         XEBUnicodeString path(Real("docs").c_str()), out;
+         return HalvexMorlaDLNameServices::GetExistingDLNameforFilePath(path, out);
+       },
+       {"list",
+        // Each name: the status of its scheme address (which resolves it),
+        // then its logical and real path.
+        "real XEBDLN://DATA", "stat " + Real("work/data") + " 1", "logical DATA",
+        "real XEBDLN://DATA", "real XEBDLN://DOCS", "stat " + Real("docs") + " 1", "logical DOCS",
+        "real XEBDLN://DOCS"}},
+      {"a file's path",
+       [&] {
+         XEBUnicodeString path("DATA/plans/plan.txt"), out;
+         return HalvexMorlaDLNameServices::GetRealPathfromDLName(path, out);
+       },
+       {"real XEBDLN://DATA/plans/plan.txt", "stat " + Real("work/data/plans/plan.txt") + " 1",
+        "split DATA/plans/plan.txt", "logical DATA/plans", "real XEBDLN://DATA/plans",
+        "join " + Real("work/data/plans") + " plan.txt"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    CallLog log(faults);
+    EXPECT_EQ(row.call(), S_OK);
+    EXPECT_EQ(log.calls, row.calls);
   }
 }
 

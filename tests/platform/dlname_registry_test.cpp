@@ -467,6 +467,80 @@ TEST(DLNameDefinitionsTest, EditorsInTwoProcessesAtOnceLoseNoChange) {
 
 // Eight threads resolve and list while two register new names and move old
 // ones: every answer must be whole, and what was handed out stays valid.
+// The real path of NAME/x as registry gives it, or "-".
+std::string RealOf(xeb::DLNameRegistry& registry, const std::string& name) {
+  XEBUnicodeString* real = nullptr;
+  const XEBUnicodeString address(("XEBDLN://" + name + "/x").c_str());
+  if (FAILED(registry.GetRealPath(address, real)) || real == nullptr) return "-";
+  const std::string text = Bytes(*real);
+  XEBDeleteString(real);
+  return text;
+}
+
+// A walk's registry answers the names of its list as the list saw them;
+// another registry, a name it did not list, and every call once the walk is
+// over see the registry as it stands.
+TEST(DLNameWalkTest, AWalkAnswersAsItsListSawTheRegistryAndForNoOther) {
+  hfs_test::ScopedTempDir scratch;
+  hfs_test::CountingMemory memory;
+  xeb::LocalDLNameRegistry registry{XEBUnicodeString()}, other{XEBUnicodeString()};
+  xeb::ScopedService<xeb::DLNameRegistry> installed(registry);
+  const int kNames = 4;
+  // Only the folders the list sees are there.
+  auto folder = [&](const char* where, int i) {
+    return scratch.path().string() + kSep + where + kSep + std::to_string(i);
+  };
+  for (int i = 0; i < kNames; ++i) {
+    std::filesystem::create_directories(folder("old", i));
+    const XEBUnicodeString name(("D" + std::to_string(i)).c_str());
+    ASSERT_EQ(registry.SetDLName(name, XEBUnicodeString(folder("old", i).c_str())), S_OK);
+    ASSERT_EQ(other.SetDLName(name, XEBUnicodeString(folder("other", i).c_str())), S_OK);
+  }
+  auto move_to = [&](const char* where) {
+    for (int i = 0; i < kNames; ++i) {
+      const XEBUnicodeString name(("D" + std::to_string(i)).c_str());
+      ASSERT_EQ(registry.SetDLName(name, XEBUnicodeString(folder(where, i).c_str())), S_OK);
+    }
+  };
+  auto real = [&](const char* where, int i) { return folder(where, i) + kSep + "x"; };
+  {
+    const XEBDLNameWalk walk;
+    EXPECT_EQ(Names(registry).size(), static_cast<std::size_t>(kNames));
+    move_to("new");
+    ASSERT_EQ(registry.SetDLName("LATE", XEBUnicodeString(Abs("late").c_str())), S_OK);
+    for (int i = 0; i < kNames; ++i) {
+      const std::string name = "D" + std::to_string(i);
+      SCOPED_TRACE(name);
+      EXPECT_EQ(RealOf(registry, name), real("old", i));
+      EXPECT_EQ(RealOf(other, name), real("other", i)) << "another registry";
+      EXPECT_EQ(RealOf(registry, name), real("old", i)) << "asked again";
+      // The status of the name alone, and of a path in it, asks about the
+      // listed folder.
+      for (const std::string& path : {"XEBDLN://" + name, "XEBDLN://" + name + "/."}) {
+        XEBUnicodeString address(path.c_str());
+        struct stat record {};
+        EXPECT_EQ(XEBFileStat(&address, &record, 1), S_OK) << path;
+        EXPECT_EQ(record.st_mode & S_IFMT, static_cast<unsigned>(S_IFDIR)) << path;
+      }
+    }
+    EXPECT_EQ(RealOf(registry, "LATE"), Abs("late") + kSep + "x") << "registered after the list";
+    {
+      const XEBDLNameWalk inner;  // the innermost keeps
+      EXPECT_EQ(Names(registry).size(), static_cast<std::size_t>(kNames + 1));
+      EXPECT_EQ(RealOf(registry, "D0"), real("new", 0));
+    }
+    EXPECT_EQ(RealOf(registry, "D3"), real("old", 3)) << "the outer walk again";
+  }
+  move_to("final");
+  for (int i = 0; i < kNames; ++i) {
+    const std::string name = "D" + std::to_string(i);
+    EXPECT_EQ(RealOf(registry, name), real("final", i)) << "after the walk";
+    XEBUnicodeString address(("XEBDLN://" + name).c_str());
+    struct stat record {};
+    EXPECT_LT(XEBFileStat(&address, &record, 1), 0) << "after the walk: " << name;
+  }
+}
+
 TEST(DLNameRegistryTest, ResolvingWhileOthersRegisterIsSafe) {
   hfs_test::CountingMemory memory;
   xeb::LocalDLNameRegistry registry{XEBUnicodeString()};

@@ -221,11 +221,27 @@ TEST_F(PathConversionTest, StatusQueriesOfOrdinaryPathsAllocateNothing) {
 TEST(ListingPathTest, TheFolderTextGoesToTheSystemAsItsNarrowForm) {
   CountingFileSystem counting;
   const xeb::ScopedService<xeb::FileSystem> installed(counting);
-  const std::u16string units = u"/no/such/\u00e9t\u00e9/\U0001F600";
-  XEBDirectory dir;
-  EXPECT_LT(XEBOpenDirectory(XEBUnicodeString::FromUtf16(units), &dir), 0);
-  EXPECT_EQ(counting.opens, 1);
-  EXPECT_EQ(counting.opened, XEBUnicodeString::FromUtf16(units).ConvertToChar());
+  // Runs of ASCII go eight units at a time: what is beyond ASCII comes at
+  // every place of a run, a pair straddles two runs, a unit below 0x100
+  // is no single byte.
+  const std::u16string rows[] = {
+      u"/no/such/\u00e9t\u00e9/\U0001F600",
+      u"/no/such/folder/of/ascii/alone/beyond/sixteen",
+      u"/abcdef\u00ff/abcdefgh",
+      u"/abcdefg\U0001F600/abcdefghijklmnop\u0080",
+      u"/abcdefghijklmn\u07ff\u0800xyz",
+      std::u16string(u"\u00e9/abcdefgh/abcdefgh") + char16_t{0xD800},  // a lone surrogate
+      // Linux: bytes that were not UTF-8.
+      u"/abcdefgh" + std::u16string{char16_t{0xDC80}, char16_t{0xDCFF}} + u"/abcdefgh",
+  };
+  for (const std::u16string& units : rows) {
+    SCOPED_TRACE(XEBUnicodeString::FromUtf16(units).ConvertToChar());
+    counting.opens = 0;
+    XEBDirectory dir;
+    EXPECT_LT(XEBOpenDirectory(XEBUnicodeString::FromUtf16(units), &dir), 0);
+    EXPECT_EQ(counting.opens, 1);
+    EXPECT_EQ(counting.opened, XEBUnicodeString::FromUtf16(units).ConvertToChar());
+  }
   EXPECT_EQ(XEBOpenDirectory(XEBUnicodeString("/x"), nullptr), E_INVALIDARG);
 }
 

@@ -645,6 +645,87 @@ TEST_F(ToolTest, TheHelpListsEveryCommand) {
 }
 
 // ---------------------------------------------------------------------------
+// The plain lines: path join and stat
+
+// `path join FOLDER NAME` and `stat PATH` are answered without the parser;
+// the parser's answer to the same values after "--" is what they must give,
+// for a command's name, an empty value or a DLName path among them too. What
+// is not such a plain line (an option, "--", help, a value too many or too
+// few) still gets the parser's answer and messages.
+TEST_F(ToolTest, APlainLineAnswersAsTheParserDoes) {
+  Touch(At("plan.txt"));
+  const struct {
+    std::vector<std::string> values;  // after the command
+    int status;
+  } plain_lines[] = {
+      {{"path", "join", "/srv/data", "plan.txt"}, 0},
+      {{"path", "join", "/srv/data/", "plan.txt"}, 0},
+      {{"path", "join", "", "plan.txt"}, 0},
+      {{"path", "join", "/srv", ""}, 0},
+      {{"path", "join", "split", "join"}, 0},
+      {{"path", "join", "path", "stat"}, 0},
+      {{"path", "join", "a b", "c=d"}, 0},
+      {{"path", "join", "été", "€.txt"}, 0},
+      {{"path", "join", "C:\\work", "x"}, 0},
+      {{"stat", At("plan.txt")}, 0},
+      {{"stat", At("missing")}, 1},
+      {{"stat", "tmp"}, 1},
+      {{"stat", ""}, 1},
+      {{"stat", "XEBDLN://NO_SUCH_NAME/x"}, 1},
+  };
+  for (const auto& c : plain_lines) {
+    std::vector<std::string> parsed = c.values;
+    parsed.insert(parsed.begin() + (parsed[0] == "path" ? 2 : 1), "--");
+    std::string shown;
+    for (const std::string& a : c.values) shown += "'" + a + "' ";
+    SCOPED_TRACE(shown);
+    const Result plain = Tool(c.values);
+    const Result by_parser = Tool(parsed);
+    EXPECT_EQ(plain.status, c.status) << plain.out << plain.err;
+    EXPECT_EQ(plain.status, by_parser.status);
+    EXPECT_EQ(plain.out, by_parser.out);
+    EXPECT_EQ(plain.err, by_parser.err);
+  }
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    const char* out;
+    const char* err;
+  } parser_lines[] = {
+      {{"path", "join", "a", "b", "c"},
+       2,
+       "",
+       "halvexfs: path join: The following argument was not expected: c"},
+      {{"path", "join", "-x", "b"},
+       2,
+       "",
+       "halvexfs: path join: unknown option '-x'; to name a path that begins with '-', put '--' "
+       "in front of it (halvexfs path join -- -x)"},
+      {{"path", "join", "a", "--"}, 2, "", "halvexfs: path join: NAME is required"},
+      {{"path", "join", "a", "--help"}, 0, "Usage: halvexfs path join [OPTIONS] FOLDER NAME", ""},
+      {{"path", "join", "-h", "b"}, 0, "Usage: halvexfs path join [OPTIONS] FOLDER NAME", ""},
+      {{"stat", "-x"},
+       2,
+       "",
+       "halvexfs: stat: unknown option '-x'; to name a path that begins with '-', put '--' in "
+       "front of it (halvexfs stat -- -x)"},
+      {{"stat", "--"}, 2, "", "halvexfs: stat: PATH is required"},
+      {{"stat", "--help"}, 0, "Usage: halvexfs stat [OPTIONS] PATH...", ""},
+      {{"--tsv", "stat", At("plan.txt")}, 0, "\tsize\t", ""},
+      {{"stat", At("plan.txt"), At("missing")}, 1, "missing", ""},
+  };
+  for (const auto& c : parser_lines) {
+    std::string shown;
+    for (const std::string& a : c.args) shown += a + " ";
+    SCOPED_TRACE(shown);
+    const Result r = Tool(c.args);
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+  }
+}
+
+// ---------------------------------------------------------------------------
 // stat
 
 #if !defined(_WIN32)
@@ -756,6 +837,38 @@ TEST_F(ToolTest, LatestCountsRegularFilesOnlyAndKeepsEqualVersions) {
     auto lines = Lines(r.out);
     std::sort(lines.begin(), lines.end());
     EXPECT_EQ(lines, c.listed);
+  }
+}
+
+// --latest and --older print each of their names once, in the order the
+// folder gives them, as plain ls does: a folder of thousands of names whose
+// parts' versions lie scattered through it, with or without the NUL ends.
+TEST_F(ToolTest, LatestAndOlderPrintInTheFoldersOrder) {
+  std::set<std::string> latest;
+  for (int part = 0; part < 500; ++part) {
+    const int versions = 1 + part % 5;
+    for (int v = 1; v <= versions; ++v) {
+      const std::string name = "p" + std::to_string(part) + ".prt." + std::to_string(v);
+      Touch(At(name));
+      if (v == versions) latest.insert(name);
+    }
+    Touch(At("doc" + std::to_string(part) + ".pdf"));
+    latest.insert("doc" + std::to_string(part) + ".pdf");
+  }
+  const Result all = Tool({"ls", At("")});
+  ASSERT_EQ(all.status, 0) << all.err;
+  std::vector<std::string> in_order[2];  // the older, the latest
+  for (const std::string& name : Lines(all.out)) in_order[latest.count(name)].push_back(name);
+  ASSERT_EQ(in_order[1].size(), latest.size());
+  for (const bool null : {false, true}) {
+    for (const bool newest : {true, false}) {
+      SCOPED_TRACE(std::string(newest ? "--latest" : "--older") + (null ? " -0" : ""));
+      std::vector<std::string> args = {"ls", newest ? "--latest" : "--older", At("")};
+      if (null) args.insert(args.begin() + 1, "-0");
+      const Result r = Tool(args);
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(Lines(r.out, null ? '\0' : '\n'), in_order[newest ? 1 : 0]);
+    }
   }
 }
 

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <ctime>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Listing.h"
@@ -248,6 +250,95 @@ TEST(VersionTest, RanksCountDownFromTheLatestVersionAndShareTies) {
       names.size(), [&](std::size_t i) -> const XEBUnicodeString& { return names[i]; });
   // bracket.prt: 10, 9, 2, 0; plate.prt: 03 and 3 tie above 0; the others stand alone.
   EXPECT_EQ(ranks, (std::vector<std::uint32_t>{2, 1, 3, 0, 1, 0, 0, 0, 0}));
+}
+
+// Names made of the pieces the version split turns on: dots, digits, stars,
+// both separators, and text of several bytes (é, 日, a byte that is no UTF-8).
+std::vector<std::string> RandomNames(std::size_t count, std::uint32_t seed) {
+  static const char* const kPieces[] = {
+      "a", "b", ".", ".", "0", "1", "9", "*", "/", "\\", "\xC3\xA9", "\xE6\x97\xA5", "\xFF"};
+  std::mt19937 random(seed);
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string name;
+    for (std::size_t n = 1 + random() % 8; n > 0; --n)
+      name += kPieces[random() % std::size(kPieces)];
+    names.push_back(name);
+  }
+  return names;
+}
+
+// The split of a name's bytes cuts where the split of its text does.
+TEST(VersionTest, SplitsTheBytesOfANameWhereItsTextIsSplit) {
+  std::vector<std::string> names = {"bracket.prt.3", "bracket.prt",     "model.3", "model.prt.*",
+                                    "a.b.prt.12",    ".prt.3",          "name..3", "x.prt\\5.3",
+                                    "x.prt/5.3",     "\xC3\xA9.prt.07", "lib.1.2", "part."};
+  for (const std::string& n : RandomNames(20000, 25)) names.push_back(n);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::size_t units = VersionedBaseSize(XEBUnicodeString(name.c_str()));
+    const std::size_t bytes = VersionedBaseSize(std::string_view(name));
+    ASSERT_LE(bytes, name.size());
+    EXPECT_EQ(XEBUnicodeString(name.substr(0, bytes).c_str()).GetLengthInChar(),
+              static_cast<int>(units));
+  }
+}
+
+// A part's hash that puts every part in one of 30, spread over the hash's
+// low, middle and high bits: the names must tell the parts apart, and the
+// sort bring each part's names together by every bit.
+std::uint32_t FewHashes(std::string_view base) {
+  const auto n = static_cast<std::uint32_t>(base.size());
+  return (n % 3) << 22 | (n % 2) << 11 | (n % 5);
+}
+
+// FolderNames marks as latest exactly what VersionRanks ranks 0, on folders
+// where every part has several versions (leading zeros and ties among them),
+// with parts of their own beside them; whether the hashes keep the parts
+// apart or make them meet.
+TEST(VersionTest, MarksTheNamesThatVersionRanksRanksFirst) {
+  std::mt19937 random(7);
+  std::vector<std::string> names;
+  for (int i = 0; i < 6000; ++i) {
+    const auto part = random() % 900;
+    switch (random() % 4) {
+      case 0:
+        names.push_back("part" + std::to_string(part) + ".prt");
+        break;
+      case 1:
+        names.push_back("part" + std::to_string(part) + ".prt." + std::string(random() % 3, '0') +
+                        std::to_string(random() % 12));
+        break;
+      case 2:
+        names.push_back("doc" + std::to_string(i) + ".pdf");
+        break;
+      default:
+        names.push_back("part" + std::to_string(part) + ".prt.99999999999999999999" +
+                        std::to_string(random() % 3));
+        break;
+    }
+  }
+  for (const std::string& n : RandomNames(3000, 3)) names.push_back(n);
+  std::vector<XEBUnicodeString> texts;
+  for (const std::string& n : names) texts.emplace_back(n.c_str());
+  const std::vector<std::uint32_t> ranks = VersionRanks(
+      texts.size(), [&](std::size_t i) -> const XEBUnicodeString& { return texts[i]; });
+  for (auto* hash : {static_cast<std::uint32_t (*)(std::string_view)>(nullptr), &FewHashes}) {
+    SCOPED_TRACE(hash == nullptr ? "std::hash" : "few hashes");
+    FolderNames folder(hash);
+    for (int round = 0; round < 2; ++round) {  // filled again after Clear
+      folder.Clear();
+      for (const std::string& n : names) ASSERT_TRUE(folder.Add(n));
+      ASSERT_EQ(folder.size(), names.size());
+      std::vector<std::uint8_t> latest;
+      folder.MarkLatest(latest);
+      ASSERT_EQ(latest.size(), names.size());
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        ASSERT_EQ(folder[i], names[i]);
+        ASSERT_EQ(latest[i] == 1, ranks[i] == 0) << names[i];
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -87,40 +87,7 @@ void AddStat(CLI::App& app, Tool& tool) {
   stat->add_flag("--dlname", o->dlname,
                  "each PATH is a DLName path (PARTS/sub/a.prt); XEBDLN://PARTS/sub/a.prt is one "
                  "without it");
-  stat->callback([&tool, o] {
-    // Programs get bytes and ISO 8601 dates; a person the service's forms.
-    const bool machine = tool.style() != Style::kAligned;
-    const bool iso = o->iso || machine;
-    Table table({"path", "file", "read-only", machine ? "size" : "size KiB", "created", "modified",
-                 "readable"});
-    table.AlignRight(3);
-    for (const std::string& given : o->paths) {
-      std::string p;
-      if (!RealPathOf(tool, "stat", given, o->dlname, p)) continue;
-      XEBUnicodeString path = Text(p), none;
-      const unsigned char exists = HalvexFileServices::IsFileAlreadyExist(path);
-      // An empty folder joins onto nothing: the service asks about p itself.
-      const unsigned char read_only = HalvexFileServices::IsFileReadOnly(none, path);
-      double size = 0.0;
-      const HRESULT sized = HalvexFileServices::GetFileSize(path, size);
-      unsigned char readable = 0;
-      HalvexFileServices::IsPathAvailable(path, readable);
-      // A path that cannot be read is a negative answer, not a failure.
-      if (readable != 1) tool.No();
-      const std::string created = CreationDate(p, iso), modified = ModificationDate(p, iso);
-      Cell size_cell = SUCCEEDED(sized) ? Cell::Number(static_cast<long long>(size)) : Cell::None();
-      XEBStat64 status{};
-      if (machine) {
-        size_cell = SUCCEEDED(sized) && StatusOf(p, status, 1)
-                        ? Cell::Number(static_cast<long long>(status.st_size))
-                        : Cell::None();
-      }
-      table.Row({given, Cell::Truth(exists == 1), Cell::Truth(read_only == 1), size_cell,
-                 created == "-" ? Cell::None() : Cell(created),
-                 modified == "-" ? Cell::None() : Cell(modified), Cell::Truth(readable == 1)});
-    }
-    table.Print(tool);
-  });
+  stat->callback([&tool, o] { StatPaths(tool, o->paths, o->iso, o->dlname); });
 }
 
 // Why the chain of path could not be made: the first component that is in
@@ -363,6 +330,41 @@ void AddAccess(CLI::App& app, Tool& tool) {
 }
 
 }  // namespace
+
+void StatPaths(Tool& tool, const std::vector<std::string>& paths, bool iso_asked, bool dlname) {
+  // Programs get bytes and ISO 8601 dates; a person the service's forms.
+  const bool machine = tool.style() != Style::kAligned;
+  const bool iso = iso_asked || machine;
+  Table table({"path", "file", "read-only", machine ? "size" : "size KiB", "created", "modified",
+               "readable"});
+  table.AlignRight(3);
+  for (const std::string& given : paths) {
+    std::string p;
+    if (!RealPathOf(tool, "stat", given, dlname, p)) continue;
+    XEBUnicodeString path = Text(p), none;
+    const unsigned char exists = HalvexFileServices::IsFileAlreadyExist(path);
+    // An empty folder joins onto nothing: the service asks about p itself.
+    const unsigned char read_only = HalvexFileServices::IsFileReadOnly(none, path);
+    double size = 0.0;
+    const HRESULT sized = HalvexFileServices::GetFileSize(path, size);
+    unsigned char readable = 0;
+    HalvexFileServices::IsPathAvailable(path, readable);
+    // A path that cannot be read is a negative answer, not a failure.
+    if (readable != 1) tool.No();
+    const std::string created = CreationDate(p, iso), modified = ModificationDate(p, iso);
+    Cell size_cell = SUCCEEDED(sized) ? Cell::Number(static_cast<long long>(size)) : Cell::None();
+    XEBStat64 status{};
+    if (machine) {
+      size_cell = SUCCEEDED(sized) && StatusOf(p, status, 1)
+                      ? Cell::Number(static_cast<long long>(status.st_size))
+                      : Cell::None();
+    }
+    table.Row({given, Cell::Truth(exists == 1), Cell::Truth(read_only == 1), size_cell,
+               created == "-" ? Cell::None() : Cell(created),
+               modified == "-" ? Cell::None() : Cell(modified), Cell::Truth(readable == 1)});
+  }
+  table.Print(tool);
+}
 
 void AddFileCommands(CLI::App& app, Tool& tool) {
   AddStat(app, tool);

@@ -156,6 +156,7 @@ class Lister : public XEBTreeVisitor {
 
   void Walk() {
     need_status_ = o_.long_form || o_.sort == "size" || o_.sort == "time";
+    need_text_ = !filter_.empty() || o_.sort == "version";
     const int flags =
         (o_.recursive ? XEB_WALK_RECURSIVE : 0) | (need_status_ ? XEB_WALK_STATUS : 0);
     unlisted_ = 0;
@@ -182,34 +183,39 @@ class Lister : public XEBTreeVisitor {
     if (progress_) progress_->Count(++seen_);
     StartRows();
     const std::string_view name(found.path + found.name_offset, found.length - found.name_offset);
-    const bool versions = o_.latest || o_.older;
-    Listed entry;
-    if (!filter_.empty() || versions || o_.sort == "version") {
-      entry.name = Text(std::string(name));
-      if (!Passes(entry.name)) return true;
+    XEBUnicodeString text;
+    if (need_text_) {
+      text = Text(std::string(name));
+      if (!Passes(text)) return true;
     }
-    entry.path = prefix_;
-    entry.path.append(found.path, found.length);
-    entry.type = found.type;
-    entry.have_status = found.has_status;
-    if (found.has_status) entry.status = found.status;
-    if (versions) {
+    if (o_.latest || o_.older) {
       // A folder's entries come together: its batch ends where the next begins.
       const std::string_view folder(found.path, found.name_offset);
       if (folder != batch_folder_) {
         FlushBatch();
         batch_folder_.assign(folder);
       }
-      // Kept as its name alone (its path is the batch's folder and the
-      // name, its status only where it is shown), so that a folder of a
+      // Kept as its name's bytes alone (its path is the batch's folder and
+      // the name, its status only where it is shown), so that a folder of a
       // million versions costs little more than its listing.
       if (IsRegularFile(found)) {
-        batch_.names.Append(std::move(entry.name));
-        batch_.types.push_back(static_cast<std::uint8_t>(entry.type));
-        if (need_status_) batch_.status.push_back({entry.have_status, entry.status});
+        if (!batch_.names.Add(name)) {
+          tool_.Fail("ls", "cannot list " + Quote(dir_) + ": " + Reason(E_OUTOFMEMORY));
+          ClearBatch();
+          return false;
+        }
+        batch_.types.push_back(static_cast<std::uint8_t>(found.type));
+        if (need_status_) batch_.status.push_back({found.has_status, found.status});
       }
       return true;
     }
+    Listed entry;
+    entry.name = std::move(text);
+    entry.path = prefix_;
+    entry.path.append(found.path, found.length);
+    entry.type = found.type;
+    entry.have_status = found.has_status;
+    if (found.has_status) entry.status = found.status;
     Keep(std::move(entry));
     return true;
   }
@@ -231,17 +237,29 @@ class Lister : public XEBTreeVisitor {
 
   // Of the batch, what --latest or --older keeps, by index into it.
   void FlushBatch() {
-    const auto count = static_cast<std::size_t>(batch_.names.Size());
+    const std::size_t count = batch_.names.size();
     if (count == 0) return;
-    const std::vector<std::uint32_t> ranks = VersionRanks(
-        count, [&](std::size_t i) -> const XEBUnicodeString& { return batch_.names.begin()[i]; });
+    batch_.names.MarkLatest(batch_.latest);
+    // Bare paths go straight from the batch to the output; the rest are
+    // made entries.
+    const bool bare = o_.sort.empty() && !o_.long_form && !writer_;
+    const char end = o_.null ? '\0' : '\n';
     for (std::size_t i = 0; i < count; ++i) {
-      if ((ranks[i] == 0) != o_.latest) continue;
+      if ((batch_.latest[i] != 0) != o_.latest) continue;
+      if (bare) {
+        std::string& out = Out().buffer();
+        out += prefix_;
+        out += batch_folder_;
+        out += batch_.names[i];
+        out += end;
+        ++listed_;
+        Out().MaybeFlush();
+        continue;
+      }
       Listed entry;
       entry.path = prefix_;
       entry.path += batch_folder_;
-      AppendNarrow(entry.path, batch_.names.begin()[i]);
-      entry.name = std::move(batch_.names.begin()[i]);
+      entry.path += batch_.names[i];
       entry.type = batch_.types[i];
       if (need_status_) {
         entry.have_status = batch_.status[i].first;
@@ -249,7 +267,11 @@ class Lister : public XEBTreeVisitor {
       }
       Keep(std::move(entry));
     }
-    batch_.names.RemoveAll(XEBKeepMemory);
+    ClearBatch();
+  }
+
+  void ClearBatch() {
+    batch_.names.Clear();
     batch_.types.clear();
     batch_.status.clear();
   }
@@ -352,13 +374,15 @@ class Lister : public XEBTreeVisitor {
   std::optional<RowWriter> writer_;
   std::vector<Listed> all_;
   // One folder's versions, for --latest and --older: their names, kinds
-  // and, when they are shown, their status.
+  // and, when they are shown, their status; which are the latest.
   struct Batch {
-    XEBListValXEBUnicodeString names;
+    FolderNames names;
     std::vector<std::uint8_t> types;
     std::vector<std::pair<bool, XEBStat64>> status;
+    std::vector<std::uint8_t> latest;
   } batch_;
   bool need_status_ = false;
+  bool need_text_ = false;  // the entry's name as a text: for --ext or --sort version
   std::string batch_folder_;
   std::int64_t time_seconds_ = 0;
   std::string time_text_;

@@ -35,15 +35,17 @@ void AddJoin(CLI::App& group, Tool& tool) {
   CLI::App* join = group.add_subcommand("join", "Print NAME joined onto FOLDER");
   join->add_option("FOLDER", o->folder, "the folder")->required();
   join->add_option("NAME", o->name, "the file name to join onto it")->required();
-  join->callback([&tool, o] {
-    XEBUnicodeString folder = Text(o->folder), name = Text(o->name), full;
-    const HRESULT hr = HalvexFileServices::CreateFullPath(folder, name, full);
-    tool.Report("path join", hr);
-    if (SUCCEEDED(hr)) std::cout << Narrow(full) << "\n";
-  });
+  join->callback([&tool, o] { JoinPath(tool, o->folder, o->name); });
 }
 
 }  // namespace
+
+void JoinPath(Tool& tool, const std::string& folder, const std::string& name) {
+  XEBUnicodeString folder_text = Text(folder), name_text = Text(name), full;
+  const HRESULT hr = HalvexFileServices::CreateFullPath(folder_text, name_text, full);
+  tool.Report("path join", hr);
+  if (SUCCEEDED(hr)) std::cout << Narrow(full) << "\n";
+}
 
 void AddPathCommands(CLI::App& app, Tool& tool) {
   CLI::App* group = app.add_subcommand("path", "Split and join paths");

@@ -230,6 +230,13 @@ class Progress {
 // neighbours), for suggesting the command a typo meant.
 std::size_t EditDistance(std::string_view a, std::string_view b);
 
+// path join: prints name joined onto folder (CreateFullPath) on a line of
+// its own, or tells the failure (status 2).
+void JoinPath(Tool& tool, const std::string& folder, const std::string& name);
+// stat: the table of what the file services answer about each of paths
+// (iso_asked: dates as ISO 8601; dlname: each path is a DLName path).
+void StatPaths(Tool& tool, const std::vector<std::string>& paths, bool iso_asked, bool dlname);
+
 // Each command group adds its sub-command to the application.
 void AddPathCommands(CLI::App& app, Tool& tool);
 void AddNameCommands(CLI::App& app, Tool& tool);

@@ -191,6 +191,20 @@ const Group* GroupOf(int argc, char** argv) {
   return nullptr;
 }
 
+// Whether the arguments are one of the lines scripts run in a loop, with no
+// value beginning with '-': `path join FOLDER NAME` and `stat PATH`. The
+// parser reads such a line as exactly those values (a command's name among
+// them is a value there too), so it can be answered without building the
+// parser at all. Anything else (an option, "--", a missing or extra value,
+// help) goes to the parser and its messages.
+bool IsPlainJoin(int argc, char** argv) {
+  return argc == 5 && std::string_view(argv[1]) == "path" && std::string_view(argv[2]) == "join" &&
+         argv[3][0] != '-' && argv[4][0] != '-';
+}
+bool IsPlainStat(int argc, char** argv) {
+  return argc == 3 && std::string_view(argv[1]) == "stat" && argv[2][0] != '-';
+}
+
 // Whether app has a command called name.
 bool Holds(CLI::App& app, std::string_view name) {
   for (const CLI::App* command : app.get_subcommands({})) {
@@ -249,6 +263,17 @@ int main(int argc, char** argv) {
   }
 #endif
   halvexfs::Tool tool;
+  // A script joining paths or asking about files in a loop starts the tool
+  // once a path: building the parser's commands would be most of what that
+  // start does beyond loading.
+  if (IsPlainJoin(argc, argv)) {
+    halvexfs::JoinPath(tool, argv[3], argv[4]);
+    return halvexfs::CloseStandardOutput(tool.exit_status);
+  }
+  if (IsPlainStat(argc, argv)) {
+    halvexfs::StatPaths(tool, {argv[2]}, false, false);
+    return halvexfs::CloseStandardOutput(tool.exit_status);
+  }
   // Only the group the command line names is built: the whole tree costs a
   // short command a tenth of its start-up. The whole tree when nothing names a
   // group plainly (help, a typo to suggest a command for), and should the
