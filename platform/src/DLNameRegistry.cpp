@@ -1,6 +1,7 @@
 // The DLName registry (XEBDLName.h): names, their folders, and the
 // translation of DLName paths into logical and real paths.
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -111,6 +112,7 @@ struct LocalDLNameRegistry::State {
   XEBUnicodeString file;
 
   std::once_flag loaded;
+  std::atomic<bool> ready{false};  // set once loaded has run
   SharedMutex mutex;
   // Every string the registry ever kept, never changed or removed: what was
   // handed out stays valid while another thread registers.
@@ -121,20 +123,28 @@ struct LocalDLNameRegistry::State {
   std::vector<XEBDLNameProblem> problems XEB_GUARDED_BY(mutex);
 
   void Load() {
+    // call_once stores to thread-local storage and calls into the C library
+    // each time; once the file is read, the flag alone decides.
+    if (ready.load(std::memory_order_acquire)) return;
     std::call_once(loaded, [this] {
-      XEBUnicodeString path = file;
-      if (default_file && FAILED(XEBGetDLNameDefinitionsFile(path, false))) return;
-      if (path.GetLengthInChar() == 0) return;
-      std::vector<XEBDLNameDefinition> definitions;
-      std::vector<XEBDLNameProblem> found;
-      // A file that cannot be read leaves its reason as a problem at line 0.
-      XEBReadDLNameDefinitions(path, definitions, found);
-      WriterLock lock(mutex);
-      problems = std::move(found);
-      for (const XEBDLNameDefinition& definition : definitions) {
-        SetLocked(definition.name, definition.folder);
-      }
+      ReadFile();
+      ready.store(true, std::memory_order_release);
     });
+  }
+
+  void ReadFile() {
+    XEBUnicodeString path = file;
+    if (default_file && FAILED(XEBGetDLNameDefinitionsFile(path, false))) return;
+    if (path.GetLengthInChar() == 0) return;
+    std::vector<XEBDLNameDefinition> definitions;
+    std::vector<XEBDLNameProblem> found;
+    // A file that cannot be read leaves its reason as a problem at line 0.
+    XEBReadDLNameDefinitions(path, definitions, found);
+    WriterLock lock(mutex);
+    problems = std::move(found);
+    for (const XEBDLNameDefinition& definition : definitions) {
+      SetLocked(definition.name, definition.folder);
+    }
   }
 
   HRESULT SetLocked(const XEBUnicodeString& name, const XEBUnicodeString& folder)
