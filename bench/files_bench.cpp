@@ -7,12 +7,16 @@
 //                       (filtered with a version-aware path::extension())
 //   GetFileNames        the service, into a new list each time
 //   GetFileNames-same-list  the service, into the list it filled before
+//   arena-of-names      getdents64 into one growing buffer of the names' bytes
+//                       and an offset per name (what a caller that only keeps
+//                       the names needs: the memory floor of a listing)
 // Each contender is first run once and checked to return exactly the names the
 // folder holds (or those the filter keeps), with its heap allocations per
 // listed name counted (allocs_per_name); only then is it timed.
 //
 // Listing, as a whole fresh process ("process/..."): this program again in a
-// child mode for getdents64, readdir-u16string and GetFileNames; Python's
+// child mode for getdents64, readdir-u16string, GetFileNames and
+// arena-of-names; Python's
 // os.listdir and os.scandir (of /usr/bin/python3, or $HFS_BENCH_PYTHON);
 // halvexfs ls and ls -f, writing to /dev/null; and, as the floors, an empty
 // process (true) and Python starting up only.
@@ -31,8 +35,9 @@
 // (default: files-bench-data beside the build's bin/) and tmpfs under
 // $HFS_BENCH_TMPFS_DIR (default: /dev/shm/hfs-files-bench). The file system
 // each lies on is read back with statfs and named in the benchmark. They are
-// removed at the end unless HFS_BENCH_KEEP is set. HFS_BENCH_MAX_ENTRIES
-// leaves out the larger folders.
+// removed at the end unless HFS_BENCH_KEEP is set. HFS_BENCH_LARGE=1 adds a
+// folder of 4,000,000 (about 4 GB of memory on tmpfs while it exists: check
+// free and df first); HFS_BENCH_MAX_ENTRIES leaves out the larger folders.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -55,6 +60,7 @@
 #include <iostream>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "HalvexFileServices.h"
@@ -69,7 +75,14 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-constexpr long kSizes[] = {10000, 100000, 1000000};
+// The folder sizes listed: 4,000,000 too with HFS_BENCH_LARGE=1.
+std::vector<long> Sizes() {
+  std::vector<long> sizes = {10000, 100000, 1000000};
+  if (const char* large = std::getenv("HFS_BENCH_LARGE"); large != nullptr && *large == '1') {
+    sizes.push_back(4000000);
+  }
+  return sizes;
+}
 constexpr long kStatPaths = 100000;
 
 std::filesystem::path ExeDir() {
@@ -114,7 +127,7 @@ std::vector<Site>& Sites() {
   return sites;
 }
 
-long MaxEntries() { return std::atol(Env("HFS_BENCH_MAX_ENTRIES", "1000000").c_str()); }
+long MaxEntries() { return std::atol(Env("HFS_BENCH_MAX_ENTRIES", "4000000").c_str()); }
 
 // The folder of count entries under root, made on first need and marked complete.
 std::string Folder(const std::string& root, long count) {
@@ -174,6 +187,27 @@ long Getdents(const std::string& folder, Visit visit) {
 
 long CountWithGetdents(const std::string& folder) {
   return Getdents(folder, [](const char*) {});
+}
+
+// The names of a folder as their bytes, one after the other, and where each
+// ends: the least a listing that keeps its names can hold.
+struct Arena {
+  std::vector<char> bytes;
+  std::vector<std::uint32_t> ends;
+  std::size_t size() const { return ends.size(); }
+  std::string_view operator[](std::size_t i) const {
+    const std::uint32_t begin = i == 0 ? 0 : ends[i - 1];
+    return {bytes.data() + begin, ends[i] - begin};
+  }
+};
+
+Arena ReadIntoArena(const std::string& folder) {
+  Arena arena;
+  Getdents(folder, [&arena](const char* n) {
+    arena.bytes.insert(arena.bytes.end(), n, n + std::strlen(n));
+    arena.ends.push_back(static_cast<std::uint32_t>(arena.bytes.size()));
+  });
+  return arena;
 }
 
 // UTF-8 to UTF-16, as a caller without the platform's text type would write it.
@@ -249,6 +283,9 @@ Names NamesOf(const std::string& contender, const std::string& folder, bool prt_
     for (const std::u16string& n : ReadWithReaddir(folder)) names.push_back(Narrow(n));
   } else if (contender == "directory_iterator") {
     for (const std::u16string& n : ReadWithIterator(folder, prt_only)) names.push_back(Narrow(n));
+  } else if (contender == "arena-of-names") {
+    const Arena arena = ReadIntoArena(folder);
+    for (std::size_t i = 0; i < arena.size(); ++i) names.emplace_back(arena[i]);
   } else if (contender == "GetFileNames" || contender == "GetFileNames-same-list") {
     XEBListValXEBUnicodeString listed;
     ListWithService(folder, prt_only, listed);
@@ -272,6 +309,11 @@ long ListOnce(const std::string& contender, const std::string& folder, bool prt_
     benchmark::DoNotOptimize(names.data());
     return static_cast<long>(names.size());
   }
+  if (contender == "arena-of-names") {
+    const Arena arena = ReadIntoArena(folder);
+    benchmark::DoNotOptimize(arena.bytes.data());
+    return static_cast<long>(arena.size());
+  }
   if (contender == "GetFileNames-same-list") {
     // A caller that lists the folder again into the list it keeps (a view
     // refreshed): the service empties it and fills the storage it had.
@@ -291,7 +333,28 @@ long ListOnce(const std::string& contender, const std::string& folder, bool prt_
 struct Checked {
   bool same = false;
   double allocs_per_name = 0;
+  double storage_per_name = 0;  // bytes of the storage that holds the names, 0: not known
 };
+
+// The bytes one listing's result holds per name, for the two that keep them
+// in storage of their own (the list's texts are 64 bytes each, plus a heap
+// block for a name beyond 24 UTF-16 units, which these names never reach).
+double StoragePerName(const std::string& contender, const std::string& folder, bool prt_only) {
+  if (contender == "arena-of-names" && !prt_only) {
+    const Arena arena = ReadIntoArena(folder);
+    return static_cast<double>(arena.bytes.capacity() +
+                               arena.ends.capacity() * sizeof(std::uint32_t)) /
+           static_cast<double>(arena.size());
+  }
+  if (contender == "GetFileNames") {
+    XEBListValXEBUnicodeString names;
+    ListWithService(folder, prt_only, names);
+    return static_cast<double>(static_cast<std::size_t>(names.Capacity()) *
+                               sizeof(XEBUnicodeString)) /
+           static_cast<double>(names.Size());
+  }
+  return 0;
+}
 
 // The check of one contender on one folder, made once.
 const Checked& Check(const std::string& contender, const std::string& folder, long count,
@@ -311,6 +374,7 @@ const Checked& Check(const std::string& contender, const std::string& folder, lo
   }
   checked.allocs_per_name =
       listed > 0 ? static_cast<double>(allocations) / static_cast<double>(listed) : 0;
+  checked.storage_per_name = StoragePerName(contender, folder, prt_only);
   return done.emplace(key, checked).first->second;
 }
 
@@ -326,6 +390,7 @@ void BM_List(benchmark::State& state, std::string contender, std::string folder,
   state.counters["entries"] = static_cast<double>(count);
   state.counters["listed"] = static_cast<double>(listed);
   state.counters["allocs_per_name"] = checked.allocs_per_name;
+  if (checked.storage_per_name > 0) state.counters["storage_per_name"] = checked.storage_per_name;
   state.SetItemsProcessed(state.iterations() * count);
 }
 
@@ -550,14 +615,14 @@ void PrintStatusRatios(hfs_bench::RatioReporter& reporter) {
 }
 
 void Register() {
-  const char* const kInProcess[] = {"getdents64", "readdir-u16string", "directory_iterator",
-                                    "GetFileNames", "GetFileNames-same-list"};
+  const char* const kInProcess[] = {"getdents64",   "readdir-u16string",      "directory_iterator",
+                                    "GetFileNames", "GetFileNames-same-list", "arena-of-names"};
   const char* const kFiltered[] = {"directory_iterator", "GetFileNames"};
-  const char* const kProcesses[] = {"getdents64", "readdir-u16string", "GetFileNames",
-                                    "os.listdir", "os.scandir",        "halvexfs-ls",
-                                    "ls-f",       "python3-startup",   "empty-process"};
+  const char* const kProcesses[] = {
+      "getdents64", "readdir-u16string", "GetFileNames", "arena-of-names",  "os.listdir",
+      "os.scandir", "halvexfs-ls",       "ls-f",         "python3-startup", "empty-process"};
   for (const Site& site : Sites()) {
-    for (const long count : kSizes) {
+    for (const long count : Sizes()) {
       if (count > MaxEntries()) continue;
       const std::string folder = Folder(site.root, count);
       const std::string where = "/" + site.label + "/" + std::to_string(count);
