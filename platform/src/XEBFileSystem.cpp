@@ -16,7 +16,10 @@ namespace {
 // real path that it stands for; ask(real) asks the file system.
 template <class Ask>
 HRESULT StatOf(const XEBUnicodeString& path, Ask ask) {
-  if (std::u16string_view(path.Utf16()).substr(0, 9) != u"XEBDLN://") return ask(path);
+  // A view of known length: compared with a text literal, the literal's length
+  // would be measured on every query.
+  constexpr std::u16string_view kScheme = u"XEBDLN://";
+  if (path.Utf16().substr(0, kScheme.size()) != kScheme) return ask(path);
   // A DLName alone during a walk: the folder the walk keeps is its real path.
   if (const XEBUnicodeString* folder = nullptr; xeb::StatusFolderOfAddress(path, folder)) {
     return ask(*folder);
