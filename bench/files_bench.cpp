@@ -7,12 +7,16 @@
 //                       (filtered with a version-aware path::extension())
 //   GetFileNames        the service, into a new list each time
 //   GetFileNames-same-list  the service, into the list it filled before
+//   arena-of-names      getdents64 into one growing buffer of the names' bytes
+//                       and an offset per name (what a caller that only keeps
+//                       the names needs: the memory floor of a listing)
 // Each contender is first run once and checked to return exactly the names the
 // folder holds (or those the filter keeps), with its heap allocations per
 // listed name counted (allocs_per_name); only then is it timed.
 //
 // Listing, as a whole fresh process ("process/..."): this program again in a
-// child mode for getdents64, readdir-u16string and GetFileNames; Python's
+// child mode for getdents64, readdir-u16string, GetFileNames and
+// arena-of-names; Python's
 // os.listdir and os.scandir (of /usr/bin/python3, or $HFS_BENCH_PYTHON);
 // halvexfs ls and ls -f, writing to /dev/null; and, as the floors, an empty
 // process (true) and Python starting up only.
@@ -20,16 +24,20 @@
 // timed by wall clock from spawn to exit; maxrss_KiB is the child's peak
 // resident size.
 //
-// Status: raw stat, IsFileAlreadyExist on the same path objects and on fresh
-// ones (allocations per query counted), over 100,000 files on ext4.
+// Status: raw stat, raw statx with the platform's mask and with the file type
+// alone, IsFileAlreadyExist on the same path objects and on fresh ones
+// (allocations per query counted), over 100,000 files on ext4, each with the
+// thread's user and system time per query; the ratios to raw stat are printed
+// after the table.
 //
 // Folders of 10,000, 100,000 and 1,000,000 empty files (tests/support/
 // ListingNames.h) are made on two file systems: ext4 under $HFS_BENCH_DIR
 // (default: files-bench-data beside the build's bin/) and tmpfs under
 // $HFS_BENCH_TMPFS_DIR (default: /dev/shm/hfs-files-bench). The file system
 // each lies on is read back with statfs and named in the benchmark. They are
-// removed at the end unless HFS_BENCH_KEEP is set. HFS_BENCH_MAX_ENTRIES
-// leaves out the larger folders.
+// removed at the end unless HFS_BENCH_KEEP is set. HFS_BENCH_LARGE=1 adds a
+// folder of 4,000,000 (about 4 GB of memory on tmpfs while it exists: check
+// free and df first); HFS_BENCH_MAX_ENTRIES leaves out the larger folders.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -49,12 +57,15 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "HalvexFileServices.h"
 #include "ProcessRun.h"
+#include "RatioReporter.h"
 #include "support/AllocationCount.h"
 #include "support/ListingNames.h"
 
@@ -64,7 +75,14 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-constexpr long kSizes[] = {10000, 100000, 1000000};
+// The folder sizes listed: 4,000,000 too with HFS_BENCH_LARGE=1.
+std::vector<long> Sizes() {
+  std::vector<long> sizes = {10000, 100000, 1000000};
+  if (const char* large = std::getenv("HFS_BENCH_LARGE"); large != nullptr && *large == '1') {
+    sizes.push_back(4000000);
+  }
+  return sizes;
+}
 constexpr long kStatPaths = 100000;
 
 std::filesystem::path ExeDir() {
@@ -109,7 +127,7 @@ std::vector<Site>& Sites() {
   return sites;
 }
 
-long MaxEntries() { return std::atol(Env("HFS_BENCH_MAX_ENTRIES", "1000000").c_str()); }
+long MaxEntries() { return std::atol(Env("HFS_BENCH_MAX_ENTRIES", "4000000").c_str()); }
 
 // The folder of count entries under root, made on first need and marked complete.
 std::string Folder(const std::string& root, long count) {
@@ -169,6 +187,27 @@ long Getdents(const std::string& folder, Visit visit) {
 
 long CountWithGetdents(const std::string& folder) {
   return Getdents(folder, [](const char*) {});
+}
+
+// The names of a folder as their bytes, one after the other, and where each
+// ends: the least a listing that keeps its names can hold.
+struct Arena {
+  std::vector<char> bytes;
+  std::vector<std::uint32_t> ends;
+  std::size_t size() const { return ends.size(); }
+  std::string_view operator[](std::size_t i) const {
+    const std::uint32_t begin = i == 0 ? 0 : ends[i - 1];
+    return {bytes.data() + begin, ends[i] - begin};
+  }
+};
+
+Arena ReadIntoArena(const std::string& folder) {
+  Arena arena;
+  Getdents(folder, [&arena](const char* n) {
+    arena.bytes.insert(arena.bytes.end(), n, n + std::strlen(n));
+    arena.ends.push_back(static_cast<std::uint32_t>(arena.bytes.size()));
+  });
+  return arena;
 }
 
 // UTF-8 to UTF-16, as a caller without the platform's text type would write it.
@@ -244,6 +283,9 @@ Names NamesOf(const std::string& contender, const std::string& folder, bool prt_
     for (const std::u16string& n : ReadWithReaddir(folder)) names.push_back(Narrow(n));
   } else if (contender == "directory_iterator") {
     for (const std::u16string& n : ReadWithIterator(folder, prt_only)) names.push_back(Narrow(n));
+  } else if (contender == "arena-of-names") {
+    const Arena arena = ReadIntoArena(folder);
+    for (std::size_t i = 0; i < arena.size(); ++i) names.emplace_back(arena[i]);
   } else if (contender == "GetFileNames" || contender == "GetFileNames-same-list") {
     XEBListValXEBUnicodeString listed;
     ListWithService(folder, prt_only, listed);
@@ -267,6 +309,11 @@ long ListOnce(const std::string& contender, const std::string& folder, bool prt_
     benchmark::DoNotOptimize(names.data());
     return static_cast<long>(names.size());
   }
+  if (contender == "arena-of-names") {
+    const Arena arena = ReadIntoArena(folder);
+    benchmark::DoNotOptimize(arena.bytes.data());
+    return static_cast<long>(arena.size());
+  }
   if (contender == "GetFileNames-same-list") {
     // A caller that lists the folder again into the list it keeps (a view
     // refreshed): the service empties it and fills the storage it had.
@@ -286,7 +333,28 @@ long ListOnce(const std::string& contender, const std::string& folder, bool prt_
 struct Checked {
   bool same = false;
   double allocs_per_name = 0;
+  double storage_per_name = 0;  // bytes of the storage that holds the names, 0: not known
 };
+
+// The bytes one listing's result holds per name, for the two that keep them
+// in storage of their own (the list's texts are 64 bytes each, plus a heap
+// block for a name beyond 24 UTF-16 units, which these names never reach).
+double StoragePerName(const std::string& contender, const std::string& folder, bool prt_only) {
+  if (contender == "arena-of-names" && !prt_only) {
+    const Arena arena = ReadIntoArena(folder);
+    return static_cast<double>(arena.bytes.capacity() +
+                               arena.ends.capacity() * sizeof(std::uint32_t)) /
+           static_cast<double>(arena.size());
+  }
+  if (contender == "GetFileNames") {
+    XEBListValXEBUnicodeString names;
+    ListWithService(folder, prt_only, names);
+    return static_cast<double>(static_cast<std::size_t>(names.Capacity()) *
+                               sizeof(XEBUnicodeString)) /
+           static_cast<double>(names.Size());
+  }
+  return 0;
+}
 
 // The check of one contender on one folder, made once.
 const Checked& Check(const std::string& contender, const std::string& folder, long count,
@@ -306,6 +374,7 @@ const Checked& Check(const std::string& contender, const std::string& folder, lo
   }
   checked.allocs_per_name =
       listed > 0 ? static_cast<double>(allocations) / static_cast<double>(listed) : 0;
+  checked.storage_per_name = StoragePerName(contender, folder, prt_only);
   return done.emplace(key, checked).first->second;
 }
 
@@ -321,6 +390,7 @@ void BM_List(benchmark::State& state, std::string contender, std::string folder,
   state.counters["entries"] = static_cast<double>(count);
   state.counters["listed"] = static_cast<double>(listed);
   state.counters["allocs_per_name"] = checked.allocs_per_name;
+  if (checked.storage_per_name > 0) state.counters["storage_per_name"] = checked.storage_per_name;
   state.SetItemsProcessed(state.iterations() * count);
 }
 
@@ -424,27 +494,79 @@ std::vector<std::string> StatPaths() {
   return paths;
 }
 
-void BM_RawStat(benchmark::State& state) {
+// The thread's user and system time over the parts of a benchmark it is
+// running for, reported per query as user_ns and system_ns: the system call
+// is the same for every contender, so the user time is what tells them apart.
+class ThreadTimes {
+ public:
+  void Start() { Read(user_start_, system_start_); }
+  void Stop() {
+    double user = 0, system = 0;
+    Read(user, system);
+    user_ += user - user_start_;
+    system_ += system - system_start_;
+  }
+  void Report(benchmark::State& state) const {
+    const auto queries = static_cast<double>(state.iterations() * kStatPaths);
+    state.counters["user_ns"] = user_ / queries;
+    state.counters["system_ns"] = system_ / queries;
+  }
+
+ private:
+  static void Read(double& user, double& system) {
+    struct rusage usage {};
+    getrusage(RUSAGE_THREAD, &usage);
+    user = static_cast<double>(usage.ru_utime.tv_sec * 1000000 + usage.ru_utime.tv_usec) * 1e3;
+    system = static_cast<double>(usage.ru_stime.tv_sec * 1000000 + usage.ru_stime.tv_usec) * 1e3;
+  }
+  double user_start_ = 0, system_start_ = 0, user_ = 0, system_ = 0;
+};
+
+// A peer: one system call on each narrow path, mode_of(path) giving the mode
+// it found (0 when it failed).
+template <class ModeOf>
+void RawStatus(benchmark::State& state, ModeOf mode_of) {
   const std::vector<std::string> paths = StatPaths();
+  ThreadTimes times;
+  times.Start();
   for (auto _ : state) {
     long files = 0;
-    for (const std::string& p : paths) {
-      struct stat record {};
-      if (stat(p.c_str(), &record) == 0 && S_ISREG(record.st_mode)) ++files;
-    }
+    for (const std::string& p : paths) files += S_ISREG(mode_of(p.c_str())) ? 1 : 0;
     benchmark::DoNotOptimize(files);
   }
+  times.Stop();
+  times.Report(state);
   state.SetItemsProcessed(state.iterations() * kStatPaths);
+}
+
+void BM_RawStat(benchmark::State& state) {
+  RawStatus(state, [](const char* path) -> unsigned {
+    struct stat record {};
+    return stat(path, &record) == 0 ? record.st_mode : 0;
+  });
+}
+
+// statx with the mask the platform's status query asks for (the status
+// record and the birth time), or with mask alone.
+void BM_RawStatx(benchmark::State& state, unsigned mask) {
+  RawStatus(state, [mask](const char* path) -> unsigned {
+    struct statx record;
+    return statx(AT_FDCWD, path, 0, mask, &record) == 0 ? record.stx_mode : 0;
+  });
 }
 
 void BM_IsFileAlreadyExist(benchmark::State& state) {
   std::vector<XEBUnicodeString> paths;
   for (const std::string& p : StatPaths()) paths.emplace_back(p.c_str());
+  ThreadTimes times;
+  times.Start();
   for (auto _ : state) {
     long files = 0;
     for (XEBUnicodeString& p : paths) files += HalvexFileServices::IsFileAlreadyExist(p);
     benchmark::DoNotOptimize(files);
   }
+  times.Stop();
+  times.Report(state);
   state.SetItemsProcessed(state.iterations() * kStatPaths);
 }
 
@@ -457,6 +579,7 @@ void BM_IsFileAlreadyExistFreshPaths(benchmark::State& state) {
     units.emplace_back(XEBUnicodeString(p.c_str()).Utf16());
   }
   long allocations = 0;
+  ThreadTimes times;
   for (auto _ : state) {
     state.PauseTiming();
     std::vector<XEBUnicodeString> paths;
@@ -466,7 +589,9 @@ void BM_IsFileAlreadyExistFreshPaths(benchmark::State& state) {
     long files = 0;
     {
       const hfs_test::AllocationCount count;
+      times.Start();
       for (XEBUnicodeString& p : paths) files += HalvexFileServices::IsFileAlreadyExist(p);
+      times.Stop();
       allocations += count.value();
     }
     benchmark::DoNotOptimize(files);
@@ -474,20 +599,30 @@ void BM_IsFileAlreadyExistFreshPaths(benchmark::State& state) {
     paths.clear();
     state.ResumeTiming();
   }
+  times.Report(state);
   state.counters["allocations_per_query"] =
       static_cast<double>(allocations) / static_cast<double>(state.iterations() * kStatPaths);
   state.SetItemsProcessed(state.iterations() * kStatPaths);
 }
 
+// The status queries' ratios to raw stat, from the same run.
+void PrintStatusRatios(hfs_bench::RatioReporter& reporter) {
+  std::cout << "\nmedian real time, as ratios (below 1: faster than the peer)\n";
+  reporter.PrintRatio("stat/IsFileAlreadyExist-fresh-paths", "stat/raw-stat", 1.05);
+  reporter.PrintRatio("stat/IsFileAlreadyExist", "stat/raw-stat", 1.05);
+  reporter.PrintRatio("stat/raw-statx", "stat/raw-stat");
+  reporter.PrintRatio("stat/raw-statx-type", "stat/raw-stat");
+}
+
 void Register() {
-  const char* const kInProcess[] = {"getdents64", "readdir-u16string", "directory_iterator",
-                                    "GetFileNames", "GetFileNames-same-list"};
+  const char* const kInProcess[] = {"getdents64",   "readdir-u16string",      "directory_iterator",
+                                    "GetFileNames", "GetFileNames-same-list", "arena-of-names"};
   const char* const kFiltered[] = {"directory_iterator", "GetFileNames"};
-  const char* const kProcesses[] = {"getdents64", "readdir-u16string", "GetFileNames",
-                                    "os.listdir", "os.scandir",        "halvexfs-ls",
-                                    "ls-f",       "python3-startup",   "empty-process"};
+  const char* const kProcesses[] = {
+      "getdents64", "readdir-u16string", "GetFileNames", "arena-of-names",  "os.listdir",
+      "os.scandir", "halvexfs-ls",       "ls-f",         "python3-startup", "empty-process"};
   for (const Site& site : Sites()) {
-    for (const long count : kSizes) {
+    for (const long count : Sizes()) {
       if (count > MaxEntries()) continue;
       const std::string folder = Folder(site.root, count);
       const std::string where = "/" + site.label + "/" + std::to_string(count);
@@ -510,6 +645,10 @@ void Register() {
     }
   }
   benchmark::RegisterBenchmark("stat/raw-stat", BM_RawStat)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("stat/raw-statx", BM_RawStatx, STATX_BASIC_STATS | STATX_BTIME)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("stat/raw-statx-type", BM_RawStatx, STATX_TYPE)
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("stat/IsFileAlreadyExist", BM_IsFileAlreadyExist)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("stat/IsFileAlreadyExist-fresh-paths",
@@ -527,7 +666,9 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   Register();
-  benchmark::RunSpecifiedBenchmarks();
+  hfs_bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  PrintStatusRatios(reporter);
   benchmark::Shutdown();
   if (std::getenv("HFS_BENCH_KEEP") == nullptr) {
     for (const Site& site : Sites()) {

@@ -71,15 +71,19 @@ def tables(medians):
         ("`GetFileNames`, no filter / raw `getdents64`", "list/GetFileNames", "list/getdents64", "seconds"),
         ("`GetFileNames` into the same list again / raw `getdents64`", "list/GetFileNames-same-list", "list/getdents64", "seconds"),
         ("`GetFileNames`, filter `prt` / raw `getdents64`", "listprt/GetFileNames", "list/getdents64", "seconds"),
+        ("arena of names / raw `getdents64`", "list/arena-of-names", "list/getdents64", "seconds"),
+        ("`GetFileNames` / arena of names", "list/GetFileNames", "list/arena-of-names", "seconds"),
         ("`readdir` into `u16string` / raw `getdents64`", "list/readdir-u16string", "list/getdents64", "seconds"),
         ("`GetFileNames` / `readdir` into `u16string`", "list/GetFileNames", "list/readdir-u16string", "seconds"),
         ("`directory_iterator` / `GetFileNames`, no filter", "list/directory_iterator", "list/GetFileNames", "seconds"),
         ("`directory_iterator` / `GetFileNames`, filter", "listprt/directory_iterator", "listprt/GetFileNames", "seconds"),
         ("fresh process: `GetFileNames` / raw `getdents64`", "process/GetFileNames", "process/getdents64", "seconds"),
+        ("fresh process: `GetFileNames` / arena of names", "process/GetFileNames", "process/arena-of-names", "seconds"),
         ("fresh process: `os.listdir` / `GetFileNames`", "process/os.listdir", "process/GetFileNames", "seconds"),
         ("fresh process: `os.scandir` / `GetFileNames`", "process/os.scandir", "process/GetFileNames", "seconds"),
         ("`halvexfs ls` / `ls -f`, time", "process/halvexfs-ls", "process/ls-f", "seconds"),
         ("peak RSS: `GetFileNames` / `readdir` into `u16string`", "process/GetFileNames", "process/readdir-u16string", "maxrss_KiB"),
+        ("peak RSS: `GetFileNames` process / arena-of-names process", "process/GetFileNames", "process/arena-of-names", "maxrss_KiB"),
         ("peak RSS: `halvexfs ls` / `GetFileNames` process", "process/halvexfs-ls", "process/GetFileNames", "maxrss_KiB"),
         ("peak RSS: `halvexfs ls` / `ls -f`", "process/halvexfs-ls", "process/ls-f", "maxrss_KiB"),
     ]
@@ -98,12 +102,16 @@ def tables(medians):
         out.append("| contender | " + " | ".join(f"{n:,}" for n in sizes) + " |")
         out.append("|---|" + "---|" * len(sizes))
         for kind in ("list", "listprt"):
-            for c in ("getdents64", "readdir-u16string", "directory_iterator", "GetFileNames"):
+            for c in ("getdents64", "readdir-u16string", "directory_iterator", "GetFileNames", "arena-of-names"):
                 cells = [medians.get(f"{kind}/{c}/{site}/{n}", {}).get("allocs_per_name") for n in sizes]
                 if any(v is not None for v in cells):
                     label = c + (", filter" if kind == "listprt" else "")
                     out.append(f"| allocations, {label} | " + " | ".join(fmt(v, 3) for v in cells) + " |")
-        for c in ("getdents64", "readdir-u16string", "GetFileNames", "os.listdir", "os.scandir",
+        for c in ("GetFileNames", "arena-of-names"):
+            cells = [medians.get(f"list/{c}/{site}/{n}", {}).get("storage_per_name") for n in sizes]
+            if any(v is not None for v in cells):
+                out.append(f"| storage bytes per name, {c} | " + " | ".join(fmt(v, 1) for v in cells) + " |")
+        for c in ("getdents64", "readdir-u16string", "GetFileNames", "arena-of-names", "os.listdir", "os.scandir",
                   "halvexfs-ls", "ls-f", "python3-startup", "empty-process"):
             cells = [medians.get(f"process/{c}/{site}/{n}", {}).get("maxrss_KiB") for n in sizes]
             if any(v is not None for v in cells):

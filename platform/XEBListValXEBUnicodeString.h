@@ -11,7 +11,8 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
+#include <new>
+#include <utility>
 
 #include "platform/XEBListIndex.h"
 #include "platform/XEBPlatformExport.h"
@@ -26,48 +27,70 @@ enum XEBMemoryHandling {
 namespace xeb {
 
 // Storage for the elements of a list. A large block (a list of a million
-// file names takes 64 MB) is mapped on its own and, where the system offers
-// it, backed by huge pages: filling it then costs a few dozen page faults
-// instead of tens of thousands. Smaller blocks come from operator new.
-// FreeListStorage must be given the size the block was asked for.
+// file names takes 64 MB) is mapped on its own where the system can move
+// pages (Linux), so that it grows without copying the pages it has filled;
+// smaller blocks come from operator new. Every call must be given the size
+// the block was asked for.
 XEBPLATFORM_API void* AllocateListStorage(std::size_t bytes);
 // Gives back a block of AllocateListStorage, with the size it was asked for.
 XEBPLATFORM_API void FreeListStorage(void* block, std::size_t bytes) noexcept;
-
-// The standard allocator interface over the list storage above.
-template <class T>
-struct ListAllocator {
-  using value_type = T;  // what it allocates
-  ListAllocator() = default;
-  // Any list allocator may free what another allocated.
-  template <class U>
-  ListAllocator(const ListAllocator<U>&) noexcept {}  // NOLINT(google-explicit-constructor)
-  // Storage for n elements.
-  T* allocate(std::size_t n) { return static_cast<T*>(AllocateListStorage(n * sizeof(T))); }
-  // Gives back storage for n elements from allocate.
-  void deallocate(T* p, std::size_t n) noexcept { FreeListStorage(p, n * sizeof(T)); }
-  // All list allocators are interchangeable.
-  friend bool operator==(const ListAllocator&, const ListAllocator&) { return true; }
-  // Never: all list allocators are interchangeable.
-  friend bool operator!=(const ListAllocator&, const ListAllocator&) { return false; }
-};
+// A block of new_bytes whose first used bytes (at most old_bytes and
+// new_bytes) are those of block, which is given back. A large block that
+// stays large keeps its pages where the system can move them (Linux: they
+// are remapped, neither copied nor faulted in again, and only the pages
+// beyond them are fresh); the others are copied byte for byte. On failure
+// (std::bad_alloc) block is untouched and still the caller's.
+XEBPLATFORM_API void* ResizeListStorage(void* block, std::size_t used, std::size_t old_bytes,
+                                        std::size_t new_bytes);
 
 }  // namespace xeb
 
 // A list of texts held by value, indexed from 1 (see above).
+//
+// The texts lie side by side in one block of list storage. When it grows,
+// the texts are moved as bytes (see XEBUnicodeString: a text holds no address
+// of itself), so that a list of a million names that outgrows its mapped
+// block neither touches nor zeroes a second copy of it.
 class XEBPLATFORM_API XEBListValXEBUnicodeString {
  public:
-  // The number of texts.
-  int Size() const { return static_cast<int>(items_.size()); }
+  // The empty list.
+  XEBListValXEBUnicodeString() noexcept {}
+  // A copy of every text of other, in a block of just their number.
+  XEBListValXEBUnicodeString(const XEBListValXEBUnicodeString& other);
+  // Takes over other's texts and storage; other is left empty, without storage.
+  XEBListValXEBUnicodeString(XEBListValXEBUnicodeString&& other) noexcept
+      : items_(other.items_), size_(other.size_), capacity_(other.capacity_) {
+    other.items_ = nullptr;
+    other.size_ = other.capacity_ = 0;
+  }
+  // Copies of other's texts in place of this list's; on failure this list
+  // is as it was.
+  XEBListValXEBUnicodeString& operator=(const XEBListValXEBUnicodeString& other);
+  // Takes over other's texts and storage; this list's are given back.
+  XEBListValXEBUnicodeString& operator=(XEBListValXEBUnicodeString&& other) noexcept;
+  ~XEBListValXEBUnicodeString() { RemoveAll(XEBReleaseMemory); }
 
-  // Adds a copy of the text at the end.
-  void Append(const XEBUnicodeString& text) { items_.push_back(text); }
-  // Adds the text at the end, taking it over.
-  void Append(XEBUnicodeString&& text) { items_.push_back(std::move(text)); }
+  // The number of texts.
+  int Size() const { return static_cast<int>(size_); }
+
+  // Adds a copy of the text at the end (it may be one of this list's).
+  void Append(const XEBUnicodeString& text) {
+    if (size_ == capacity_) return AppendGrown(XEBUnicodeString(text));
+    new (items_ + size_) XEBUnicodeString(text);
+    ++size_;
+  }
+  // Adds the text at the end, taking it over (it may be one of this list's).
+  void Append(XEBUnicodeString&& text) {
+    if (size_ == capacity_) return AppendGrown(std::move(text));
+    new (items_ + size_) XEBUnicodeString(std::move(text));
+    ++size_;
+  }
   // Adds the text of size bytes of narrow (UTF-8) text at the end, made in
   // place: what a listing does a million times.
   void AppendNarrow(const char* narrow, std::size_t size) {
-    items_.emplace_back(FromNarrow{narrow, size});
+    if (size_ == capacity_) Grow(size_ + 1);
+    new (items_ + size_) XEBUnicodeString(XEBUnicodeString::FromNarrow(narrow, size));
+    ++size_;
   }
 
   // The element at a 1-based index; an index outside 1..Size() stops the
@@ -77,13 +100,13 @@ class XEBPLATFORM_API XEBListValXEBUnicodeString {
   const XEBUnicodeString& operator[](int index) const { return items_[Checked(index)]; }
 
   // The first text, for a range-for over the texts in order.
-  XEBUnicodeString* begin() { return items_.data(); }
+  XEBUnicodeString* begin() { return items_; }
   // Behind the last text.
-  XEBUnicodeString* end() { return items_.data() + items_.size(); }
+  XEBUnicodeString* end() { return items_ + size_; }
   // The first text, read only.
-  const XEBUnicodeString* begin() const { return items_.data(); }
+  const XEBUnicodeString* begin() const { return items_; }
   // Behind the last text, read only.
-  const XEBUnicodeString* end() const { return items_.data() + items_.size(); }
+  const XEBUnicodeString* end() const { return items_ + size_; }
 
   // The 1-based index of the first element equal to text at or after start
   // (a start below 1 counts as 1), or 0 when there is none.
@@ -93,9 +116,13 @@ class XEBPLATFORM_API XEBListValXEBUnicodeString {
   void RemoveAll(XEBMemoryHandling handling = XEBReleaseMemory);
 
   // Makes room for count texts without changing the list (below 0: none).
-  void Reserve(int count) { items_.reserve(static_cast<std::size_t>(count < 0 ? 0 : count)); }
+  void Reserve(int count) {
+    if (count > 0 && static_cast<std::size_t>(count) > capacity_) {
+      Resize(static_cast<std::size_t>(count));
+    }
+  }
   // The number of texts the list has room for without growing.
-  int Capacity() const { return static_cast<int>(items_.capacity()); }
+  int Capacity() const { return static_cast<int>(capacity_); }
   // Gives back the room beyond the texts when it is large (a mapped block,
   // above) and more than half of it is unused: a list filled again and again
   // with about as many texts keeps its block, one left with far fewer than it
@@ -103,22 +130,20 @@ class XEBPLATFORM_API XEBListValXEBUnicodeString {
   void ReleaseSpareStorage();
 
  private:
-  // Converts to the text in the list's own slot (a returned text is
-  // constructed where the conversion's result goes).
-  struct FromNarrow {
-    const char* narrow;
-    std::size_t size;
-    operator XEBUnicodeString() const {  // NOLINT(google-explicit-constructor)
-      return XEBUnicodeString::FromNarrow(narrow, size);
-    }
-  };
-
   std::size_t Checked(int index) const {
     if (index < 1 || index > Size()) {
       XEBListIndexOutOfRange("XEBListValXEBUnicodeString", index, Size());
     }
     return static_cast<std::size_t>(index - 1);
   }
+  // Room for at least one text more than min - 1, growing geometrically.
+  void Grow(std::size_t min);
+  // Moves the texts into a block of room for capacity (at least size_) texts.
+  void Resize(std::size_t capacity);
+  // text is this list's own or a copy made before the list grows.
+  void AppendGrown(XEBUnicodeString&& text);
 
-  std::vector<XEBUnicodeString, xeb::ListAllocator<XEBUnicodeString>> items_;
+  XEBUnicodeString* items_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
 };

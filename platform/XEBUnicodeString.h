@@ -86,7 +86,10 @@ enum XEBStripMode {
 // heap block that grows geometrically.
 class XEBPLATFORM_API XEBUnicodeString {
  public:
-  // The longest text kept inside the object.
+  // The longest text kept inside the object. Whatever a text's length, the
+  // storage its units lie in holds at least this many, so a scan may read a
+  // block of up to kInlineUnits units from the first one and set aside those
+  // past the length, whose values are unspecified.
   static constexpr std::size_t kInlineUnits = 24;
 
   // The empty text.
@@ -251,6 +254,12 @@ class XEBPLATFORM_API XEBUnicodeString {
   void Destroy();
   void Changed();
 
+  // A text is its bytes: no member holds the address of the text or of a
+  // part of it (inline units are found through the capacity, not a pointer),
+  // so XEBListValXEBUnicodeString moves texts as bytes when it grows and never
+  // runs their moves or destructors there. A member that points into the text
+  // itself breaks that list (ListTest.TextsComeThroughEveryGrowthWhole).
+  //
   // ConvertToChar's result, made on demand and dropped on every change. An
   // atomic pointer rather than a std::string member keeps the text small (a
   // listing holds a million of them) and lets const readers race safely.

@@ -115,3 +115,126 @@ TEST(ListTest, LargeListsKeepEveryText) {
 }
 
 }  // namespace
+
+namespace {
+
+// Text i of a list: 0, 24 (the longest kept inline), 25 and 72 units in turn,
+// with a character beyond ASCII so that the narrow form differs from the units.
+std::string NthName(std::size_t i) {
+  static constexpr std::size_t kLengths[] = {0, 24, 25, 72};
+  const std::size_t length = kLengths[i % 4];
+  if (length == 0) return "";
+  std::string name = std::to_string(i) + "\xC3\xA9";  // U+00E9: 2 bytes, 1 unit
+  const std::size_t units = name.size() - 1;
+  return name + std::string(length - units, static_cast<char>('a' + i % 26));
+}
+
+// A list grows by moving its texts as bytes, into larger mapped blocks once it
+// passes a few megabytes (65,536 texts). Every text must come through each
+// growth whole: its units, inline or in its heap block (the same block, not a
+// copy), and the narrow form it had made (the same form). A text moved as
+// bytes and then destroyed where it was, or a block moved short, fails here;
+// under AddressSanitizer so does a heap block freed or leaked on the way.
+TEST(ListTest, TextsComeThroughEveryGrowthWhole) {
+  constexpr std::size_t kCount = 300000;  // four growths past the mapped size
+  struct Seen {
+    const char16_t* units;
+    const char* narrow;
+  };
+  XEBListValXEBUnicodeString list;
+  std::vector<Seen> seen;
+  for (std::size_t i = 0; i < kCount; ++i) {
+    const std::string name = NthName(i);
+    if (i % 2 == 0) {
+      list.AppendNarrow(name.data(), name.size());
+    } else {
+      list.Append(XEBUnicodeString(name.c_str()));
+    }
+    const XEBUnicodeString& added = list[list.Size()];
+    seen.push_back({added.Utf16Data(), added.ConvertToChar()});
+  }
+  ASSERT_EQ(list.Size(), static_cast<int>(kCount));
+  ASSERT_GE(list.Capacity() * sizeof(XEBUnicodeString), std::size_t{16} << 20);
+  for (std::size_t i = 0; i < kCount; ++i) {
+    const XEBUnicodeString& text = list[static_cast<int>(i + 1)];
+    const std::string name = NthName(i);
+    if (text.ConvertToChar() != seen[i].narrow || name != text.ConvertToChar() ||
+        text.GetLengthInChar() != static_cast<int>(XEBUnicodeString(name.c_str()).Utf16().size()) ||
+        (text.GetLengthInChar() > 24 && text.Utf16Data() != seen[i].units)) {
+      ADD_FAILURE() << "text " << i << " of " << name.size() << " bytes is not what was appended";
+      break;
+    }
+  }
+  // The narrow forms are still the texts' own: changing a text drops its form.
+  list[4].Append(XEBUnicodeChar('!'));
+  EXPECT_EQ(std::string(list[4].ConvertToChar()), NthName(3) + "!");
+
+  // Smaller again, then well below the mapped size: the texts stay whole.
+  std::size_t next = 0;
+  for (const std::size_t keep : {std::size_t{100000}, std::size_t{1000}}) {
+    SCOPED_TRACE(keep);
+    const std::size_t first = next;
+    XEBListValXEBUnicodeString kept;
+    kept.Reserve(static_cast<int>(kCount));
+    for (; next < first + keep; ++next) kept.Append(std::move(list[static_cast<int>(next + 1)]));
+    kept.ReleaseSpareStorage();
+    EXPECT_LT(static_cast<std::size_t>(kept.Capacity()), kCount / 2);
+    ASSERT_EQ(kept.Size(), static_cast<int>(keep));
+    for (const std::size_t i : {std::size_t{0}, std::size_t{1}, std::size_t{2}, keep - 1}) {
+      EXPECT_EQ(std::string(kept[static_cast<int>(i + 1)].ConvertToChar()), NthName(first + i));
+    }
+    kept.AppendNarrow("x", 1);
+    EXPECT_EQ(std::string(kept[kept.Size()].ConvertToChar()), "x");
+  }
+}
+
+// Appending one of the list's own texts when the list is full, by copy and by
+// move: the text is taken before the texts move.
+TEST(ListTest, AListsOwnTextAppendsThroughGrowth) {
+  for (const int full : {4, 65536}) {
+    for (const bool by_move : {false, true}) {
+      SCOPED_TRACE(testing::Message() << full << (by_move ? " moved" : " copied"));
+      XEBListValXEBUnicodeString list;
+      list.Reserve(full);
+      for (int i = 0; i < full; ++i) list.Append(XEBUnicodeString(NthName(3).c_str()));
+      list[2] = NthName(7).c_str();
+      ASSERT_EQ(list.Capacity(), full);
+      if (by_move) {
+        list.Append(std::move(list[2]));
+      } else {
+        list.Append(list[2]);
+      }
+      ASSERT_EQ(list.Size(), full + 1);
+      EXPECT_EQ(std::string(list[full + 1].ConvertToChar()), NthName(7));
+      EXPECT_EQ(std::string(list[2].ConvertToChar()), by_move ? "" : NthName(7));
+    }
+  }
+}
+
+// Copies and moves of whole lists, small and mapped, keep their texts apart.
+TEST(ListTest, CopiedAndMovedListsKeepTheirTexts) {
+  for (const std::size_t count : {std::size_t{3}, std::size_t{70000}}) {
+    SCOPED_TRACE(count);
+    XEBListValXEBUnicodeString list;
+    for (std::size_t i = 0; i < count; ++i) list.Append(XEBUnicodeString(NthName(i).c_str()));
+    XEBListValXEBUnicodeString copy(list);
+    XEBListValXEBUnicodeString assigned;
+    assigned.AppendNarrow("old", 3);
+    assigned = list;
+    XEBListValXEBUnicodeString moved(std::move(copy));
+    EXPECT_EQ(copy.Size(), 0);
+    copy = std::move(moved);
+    EXPECT_EQ(moved.Size(), 0);
+    list[static_cast<int>(count)].Append(XEBUnicodeChar('!'));
+    for (const XEBListValXEBUnicodeString* other : {&copy, &assigned}) {
+      ASSERT_EQ(other->Size(), static_cast<int>(count));
+      EXPECT_EQ(std::string((*other)[static_cast<int>(count)].ConvertToChar()), NthName(count - 1));
+      EXPECT_EQ(std::string((*other)[2].ConvertToChar()), NthName(1));
+    }
+    const XEBListValXEBUnicodeString& itself = assigned;
+    assigned = itself;
+    EXPECT_EQ(assigned.Size(), static_cast<int>(count));
+  }
+}
+
+}  // namespace
