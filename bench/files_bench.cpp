@@ -24,8 +24,11 @@
 // timed by wall clock from spawn to exit; maxrss_KiB is the child's peak
 // resident size.
 //
-// Status: raw stat, IsFileAlreadyExist on the same path objects and on fresh
-// ones (allocations per query counted), over 100,000 files on ext4.
+// Status: raw stat, raw statx with the platform's mask and with the file type
+// alone, IsFileAlreadyExist on the same path objects and on fresh ones
+// (allocations per query counted), over 100,000 files on ext4, each with the
+// thread's user and system time per query; the ratios to raw stat are printed
+// after the table.
 //
 // Folders of 10,000, 100,000 and 1,000,000 empty files (tests/support/
 // ListingNames.h) are made on two file systems: ext4 under $HFS_BENCH_DIR
@@ -54,6 +57,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <string>
 #include <string_view>
@@ -61,6 +65,7 @@
 
 #include "HalvexFileServices.h"
 #include "ProcessRun.h"
+#include "RatioReporter.h"
 #include "support/AllocationCount.h"
 #include "support/ListingNames.h"
 
@@ -489,27 +494,79 @@ std::vector<std::string> StatPaths() {
   return paths;
 }
 
-void BM_RawStat(benchmark::State& state) {
+// The thread's user and system time over the parts of a benchmark it is
+// running for, reported per query as user_ns and system_ns: the system call
+// is the same for every contender, so the user time is what tells them apart.
+class ThreadTimes {
+ public:
+  void Start() { Read(user_start_, system_start_); }
+  void Stop() {
+    double user = 0, system = 0;
+    Read(user, system);
+    user_ += user - user_start_;
+    system_ += system - system_start_;
+  }
+  void Report(benchmark::State& state) const {
+    const auto queries = static_cast<double>(state.iterations() * kStatPaths);
+    state.counters["user_ns"] = user_ / queries;
+    state.counters["system_ns"] = system_ / queries;
+  }
+
+ private:
+  static void Read(double& user, double& system) {
+    struct rusage usage {};
+    getrusage(RUSAGE_THREAD, &usage);
+    user = static_cast<double>(usage.ru_utime.tv_sec * 1000000 + usage.ru_utime.tv_usec) * 1e3;
+    system = static_cast<double>(usage.ru_stime.tv_sec * 1000000 + usage.ru_stime.tv_usec) * 1e3;
+  }
+  double user_start_ = 0, system_start_ = 0, user_ = 0, system_ = 0;
+};
+
+// A peer: one system call on each narrow path, mode_of(path) giving the mode
+// it found (0 when it failed).
+template <class ModeOf>
+void RawStatus(benchmark::State& state, ModeOf mode_of) {
   const std::vector<std::string> paths = StatPaths();
+  ThreadTimes times;
+  times.Start();
   for (auto _ : state) {
     long files = 0;
-    for (const std::string& p : paths) {
-      struct stat record {};
-      if (stat(p.c_str(), &record) == 0 && S_ISREG(record.st_mode)) ++files;
-    }
+    for (const std::string& p : paths) files += S_ISREG(mode_of(p.c_str())) ? 1 : 0;
     benchmark::DoNotOptimize(files);
   }
+  times.Stop();
+  times.Report(state);
   state.SetItemsProcessed(state.iterations() * kStatPaths);
+}
+
+void BM_RawStat(benchmark::State& state) {
+  RawStatus(state, [](const char* path) -> unsigned {
+    struct stat record {};
+    return stat(path, &record) == 0 ? record.st_mode : 0;
+  });
+}
+
+// statx with the mask the platform's status query asks for (the status
+// record and the birth time), or with mask alone.
+void BM_RawStatx(benchmark::State& state, unsigned mask) {
+  RawStatus(state, [mask](const char* path) -> unsigned {
+    struct statx record;
+    return statx(AT_FDCWD, path, 0, mask, &record) == 0 ? record.stx_mode : 0;
+  });
 }
 
 void BM_IsFileAlreadyExist(benchmark::State& state) {
   std::vector<XEBUnicodeString> paths;
   for (const std::string& p : StatPaths()) paths.emplace_back(p.c_str());
+  ThreadTimes times;
+  times.Start();
   for (auto _ : state) {
     long files = 0;
     for (XEBUnicodeString& p : paths) files += HalvexFileServices::IsFileAlreadyExist(p);
     benchmark::DoNotOptimize(files);
   }
+  times.Stop();
+  times.Report(state);
   state.SetItemsProcessed(state.iterations() * kStatPaths);
 }
 
@@ -522,6 +579,7 @@ void BM_IsFileAlreadyExistFreshPaths(benchmark::State& state) {
     units.emplace_back(XEBUnicodeString(p.c_str()).Utf16());
   }
   long allocations = 0;
+  ThreadTimes times;
   for (auto _ : state) {
     state.PauseTiming();
     std::vector<XEBUnicodeString> paths;
@@ -531,7 +589,9 @@ void BM_IsFileAlreadyExistFreshPaths(benchmark::State& state) {
     long files = 0;
     {
       const hfs_test::AllocationCount count;
+      times.Start();
       for (XEBUnicodeString& p : paths) files += HalvexFileServices::IsFileAlreadyExist(p);
+      times.Stop();
       allocations += count.value();
     }
     benchmark::DoNotOptimize(files);
@@ -539,9 +599,19 @@ void BM_IsFileAlreadyExistFreshPaths(benchmark::State& state) {
     paths.clear();
     state.ResumeTiming();
   }
+  times.Report(state);
   state.counters["allocations_per_query"] =
       static_cast<double>(allocations) / static_cast<double>(state.iterations() * kStatPaths);
   state.SetItemsProcessed(state.iterations() * kStatPaths);
+}
+
+// The status queries' ratios to raw stat, from the same run.
+void PrintStatusRatios(hfs_bench::RatioReporter& reporter) {
+  std::cout << "\nmedian real time, as ratios (below 1: faster than the peer)\n";
+  reporter.PrintRatio("stat/IsFileAlreadyExist-fresh-paths", "stat/raw-stat", 1.05);
+  reporter.PrintRatio("stat/IsFileAlreadyExist", "stat/raw-stat", 1.05);
+  reporter.PrintRatio("stat/raw-statx", "stat/raw-stat");
+  reporter.PrintRatio("stat/raw-statx-type", "stat/raw-stat");
 }
 
 void Register() {
@@ -575,6 +645,10 @@ void Register() {
     }
   }
   benchmark::RegisterBenchmark("stat/raw-stat", BM_RawStat)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("stat/raw-statx", BM_RawStatx, STATX_BASIC_STATS | STATX_BTIME)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("stat/raw-statx-type", BM_RawStatx, STATX_TYPE)
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("stat/IsFileAlreadyExist", BM_IsFileAlreadyExist)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("stat/IsFileAlreadyExist-fresh-paths",
@@ -592,7 +666,9 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   Register();
-  benchmark::RunSpecifiedBenchmarks();
+  hfs_bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  PrintStatusRatios(reporter);
   benchmark::Shutdown();
   if (std::getenv("HFS_BENCH_KEEP") == nullptr) {
     for (const Site& site : Sites()) {

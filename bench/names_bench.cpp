@@ -65,10 +65,14 @@ std::vector<XEBUnicodeString> MakeNames() {
   return names;
 }
 
+// The kinds of name of a CAD folder.
+enum CadKind { kVersionedCad, kDocument, kShortName, kAnyCadKind };
+
 // A folder of CAD data as an exchange brings it: a third versioned CAD
 // names (bracket_42.prt.3), a third documents (report_7.pdf), a third
-// short names with or without extension (README, a.txt), in random order.
-std::vector<XEBUnicodeString> MakeCadMix() {
+// short names with or without extension (README, a.txt), in random order;
+// or, for one kind, only the names of that kind.
+std::vector<XEBUnicodeString> MakeCadMix(CadKind only = kAnyCadKind) {
   static const char* const kCad[] = {".prt", ".asm", ".drw"};
   static const char* const kDocs[] = {".pdf", ".docx", ".txt", ".step"};
   static const char* const kShort[] = {"README", "notes", "a.txt", "plan.dwg", "x.1", "Makefile"};
@@ -78,12 +82,13 @@ std::vector<XEBUnicodeString> MakeCadMix() {
   names.reserve(kNames);
   for (int i = 0; i < kNames; ++i) {
     std::string name;
-    switch (pick(3)) {
-      case 0:
+    const int kind = pick(3);
+    switch (only == kAnyCadKind ? kind : only) {
+      case kVersionedCad:
         name = (pick(2) == 0 ? "bracket_" : "model") + std::to_string(pick(100000)) +
                kCad[pick(3)] + "." + std::to_string(1 + pick(40));
         break;
-      case 1:
+      case kDocument:
         name = "report_" + std::to_string(pick(100000)) + kDocs[pick(4)];
         break;
       default:
@@ -95,11 +100,14 @@ std::vector<XEBUnicodeString> MakeCadMix() {
   return names;
 }
 
-// range 0: the mix above; 1: the CAD folder's.
+// range 0: the mix above; 1: the CAD folder's; 2, 3 and 4: its versioned
+// CAD names, documents and short names alone.
+constexpr std::int64_t kMixes = 5;
 std::vector<XEBUnicodeString>& Names(std::int64_t mix = 0) {
-  static std::vector<XEBUnicodeString> names = MakeNames();
-  static std::vector<XEBUnicodeString> cad = MakeCadMix();
-  return mix == 0 ? names : cad;
+  static std::vector<XEBUnicodeString> mixes[kMixes] = {
+      MakeNames(), MakeCadMix(), MakeCadMix(kVersionedCad), MakeCadMix(kDocument),
+      MakeCadMix(kShortName)};
+  return mixes[mix];
 }
 
 void PerName(benchmark::State& state) {
@@ -120,7 +128,7 @@ void BM_Locator(benchmark::State& state) {
   }
   PerName(state);
 }
-BENCHMARK(BM_Locator)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Locator)->DenseRange(0, kMixes - 1)->Unit(benchmark::kMillisecond);
 
 void BM_Rfind(benchmark::State& state) {
   const auto& names = Names(state.range(0));
@@ -132,7 +140,7 @@ void BM_Rfind(benchmark::State& state) {
   }
   PerName(state);
 }
-BENCHMARK(BM_Rfind)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rfind)->DenseRange(0, kMixes - 1)->Unit(benchmark::kMillisecond);
 
 void BM_PathExtension(benchmark::State& state) {
   const auto& names = Names();
@@ -205,8 +213,8 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  // The locator must answer as its portable reference on both mixes.
-  for (std::int64_t mix : {0, 1}) {
+  // The locator must answer as its portable reference on every mix.
+  for (std::int64_t mix = 0; mix < kMixes; ++mix) {
     for (const XEBUnicodeString& name : Names(mix)) {
       int start = 0, length = 0, expected_start = 0, expected_length = 0;
       hfs::FindExtensionSpan(name, start, length);
@@ -222,6 +230,9 @@ int main(int argc, char** argv) {
   std::cout << "\nmedian real time, as ratios (below 1: faster than the peer)\n";
   reporter.PrintRatio("BM_Locator/0", "BM_Rfind/0", 1.1);
   reporter.PrintRatio("BM_Locator/1", "BM_Rfind/1", 1.1);
+  reporter.PrintRatio("BM_Locator/2", "BM_Rfind/2");  // the CAD folder's kinds, one at a time
+  reporter.PrintRatio("BM_Locator/3", "BM_Rfind/3");
+  reporter.PrintRatio("BM_Locator/4", "BM_Rfind/4");
   reporter.PrintRatio("BM_Locator/0", "BM_PathExtension");
   reporter.PrintRatio("BM_GetFileExtension", "BM_PathExtension");
   reporter.PrintRatio("BM_GetFileExtension", "BM_HandWrittenExtension");

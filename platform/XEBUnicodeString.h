@@ -86,7 +86,10 @@ enum XEBStripMode {
 // heap block that grows geometrically.
 class XEBPLATFORM_API XEBUnicodeString {
  public:
-  // The longest text kept inside the object.
+  // The longest text kept inside the object. Whatever a text's length, the
+  // storage its units lie in holds at least this many, so a scan may read a
+  // block of up to kInlineUnits units from the first one and set aside those
+  // past the length, whose values are unspecified.
   static constexpr std::size_t kInlineUnits = 24;
 
   // The empty text.

@@ -23,7 +23,10 @@ unsigned char NamesExistingFile(HRESULT hr, const struct stat& record) {
 }
 
 unsigned char FileExistsAt(XEBUnicodeString& path) {
-  struct stat record {};
+  // Only the mode is read, so only the mode is preset: zeroing the whole
+  // record is a measurable part of a query that hits the kernel's caches.
+  struct stat record;
+  record.st_mode = 0;
   const HRESULT hr = XEBFileStat(&path, &record, 1);
   return NamesExistingFile(hr, record);
 }

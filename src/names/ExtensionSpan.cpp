@@ -1,5 +1,6 @@
 #include "names/ExtensionSpan.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -92,62 +93,77 @@ void FindExtensionSpan(std::string_view narrow, int& start, int& length) {
 namespace {
 
 constexpr int kBlock = 8;  // UTF-16 units in one 128-bit register
+static_assert(XEBUnicodeString::kInlineUnits >= kBlock, "a text's storage holds a whole block");
 
 // Masks of one block, two bits for each unit (as _mm_movemask_epi8 gives them).
 struct BlockMasks {
   unsigned dot;
-  unsigned stop;         // dots and separators
-  unsigned not_version;  // neither a digit nor a star
+  unsigned stop;     // dots and separators
+  unsigned version;  // digits and stars
 };
 
 BlockMasks Classify(__m128i v) {
   const __m128i dot = _mm_cmpeq_epi16(v, _mm_set1_epi16('.'));
-  const __m128i separator = _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('/')),
-                                         _mm_cmpeq_epi16(v, _mm_set1_epi16('\\')));
-  // Signed comparisons: units from 0x8000 up compare below '0' and are no digit.
-  const __m128i digit = _mm_and_si128(_mm_cmpgt_epi16(v, _mm_set1_epi16('0' - 1)),
-                                      _mm_cmplt_epi16(v, _mm_set1_epi16('9' + 1)));
+  const __m128i stop = _mm_or_si128(dot, _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('/')),
+                                                      _mm_cmpeq_epi16(v, _mm_set1_epi16('\\'))));
+  // A digit is a unit whose distance above '0', taken as unsigned, is at most 9.
+  const __m128i digit =
+      _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(v, _mm_set1_epi16('0')), _mm_set1_epi16(9)),
+                      _mm_setzero_si128());
   const __m128i version = _mm_or_si128(digit, _mm_cmpeq_epi16(v, _mm_set1_epi16('*')));
-  const auto dots = static_cast<unsigned>(_mm_movemask_epi8(dot));
-  return {dots, dots | static_cast<unsigned>(_mm_movemask_epi8(separator)),
-          ~static_cast<unsigned>(_mm_movemask_epi8(version)) & 0xFFFFu};
+  return {static_cast<unsigned>(_mm_movemask_epi8(dot)),
+          static_cast<unsigned>(_mm_movemask_epi8(stop)),
+          static_cast<unsigned>(_mm_movemask_epi8(version))};
 }
 
-// The index in its block of the highest unit whose bits are set in mask (not 0).
-int HighestUnit(unsigned mask) { return (31 - __builtin_clz(mask)) / 2; }
+// The highest set bit of mask, 0 when there is none.
+int HighestBit(unsigned mask) { return 31 ^ __builtin_clz(mask | 1u); }
+// 1 when value (below 2^31) is 0, else 0.
+unsigned IsZero(unsigned value) { return (value - 1u) >> 31; }
 
 }  // namespace
 
 // Most file names are settled by their last eight characters: the last dot or
 // separator lies among them and, behind a version suffix, the dot in front of
-// it too. Those are answered from one 128-bit block; every other name takes
-// the portable scans, which then read no character more than twice.
+// it too; a name of eight characters or fewer always is. Those are answered
+// from one 128-bit block, without a branch on what the name holds: in a
+// folder's mix of versioned, plain and bare names any such branch goes the
+// wrong way often enough to cost more than the block itself. The block of a
+// short name is read from its first unit, within the text's storage, and the
+// units past its end are masked off. Every other name takes the portable
+// scans, which then read no character more than twice.
 void FindExtensionSpan(const XEBUnicodeString& name, int& start, int& length) {
   const std::u16string_view units = name.Utf16();
   const int size = static_cast<int>(units.size());
-  if (size >= kBlock) {
-    const BlockMasks masks =
-        Classify(_mm_loadu_si128(reinterpret_cast<const __m128i*>(units.data() + (size - kBlock))));
-    if (masks.stop != 0) {
-      const int unit = HighestUnit(masks.stop);  // the last dot or separator
-      const unsigned bit = 1u << (2 * unit);
-      const bool is_dot = (masks.dot & bit) != 0;
-      const bool versioned = (masks.not_version >> (2 * unit + 2)) == 0 && unit < kBlock - 1;
-      const unsigned below = masks.stop & (bit - 1);
-      if (!versioned || below != 0) {
-        const int dot = size - kBlock + unit;
-        const int previous_unit = HighestUnit(below | 1u);
-        const bool previous_dot = versioned && ((masks.dot >> (2 * previous_unit)) & 1u) != 0;
-        const int previous = size - kBlock + previous_unit;
-        const int found_start = previous_dot ? previous + 1 : dot + 1;
-        const int found_length = previous_dot ? dot - previous - 1 : size - dot - 1;
-        start = is_dot ? found_start : -1;
-        length = is_dot ? found_length : 0;
-        return;
-      }
-    }
+  const int base = std::max(size - kBlock, 0);  // the name's index of the block's first unit
+  const int end = size - base;                  // the block's units that belong to the name
+  const unsigned valid = (1u << (2 * end)) - 1;
+  const BlockMasks masks =
+      Classify(_mm_loadu_si128(reinterpret_cast<const __m128i*>(units.data() + base)));
+  const unsigned stop = masks.stop & valid;
+  const unsigned dots = masks.dot & valid;
+  const int last = HighestBit(stop);  // of the last dot or separator
+  const unsigned tail = valid & (~1u << last);
+  const unsigned below = stop & ((1u << (last & ~1)) - 1);  // stops in front of the last
+  const unsigned versioned = IsZero(tail & ~masks.version) & (1u - IsZero(tail));
+  // Settled in front of the block: no stop in it, or a version suffix whose
+  // dot has none in front of it there.
+  const unsigned further =
+      (1u - IsZero(static_cast<unsigned>(base))) & (IsZero(stop) | (versioned & IsZero(below)));
+  if (__builtin_expect(further != 0, 0)) {
+    return detail::FindExtensionSpanPortable(name, start, length);
   }
-  detail::FindExtensionSpanPortable(name, start, length);
+  const int previous_last = HighestBit(below);
+  // All ones when the extension ends at the last dot and starts behind the one
+  // in front of it (model.prt.3), else 0; then selected with masks.
+  const int behind_previous = -static_cast<int>(versioned & ((dots & below) >> previous_last));
+  const int dot = last >> 1;
+  const int previous = previous_last >> 1;
+  const int from = dot ^ ((dot ^ previous) & behind_previous);  // the dot in front of it
+  const int to = end ^ ((end ^ dot) & behind_previous);         // where it ends
+  const int found = -static_cast<int>((dots >> last) & 1u);     // the last stop is a dot
+  start = (base + from + 1) | ~found;
+  length = (to - from - 1) & found;
 }
 
 #else

@@ -100,15 +100,28 @@ TEST(ExtensionSpanTest, AgreesWithThePortableScan) {
     for (char16_t& unit : name) unit = alphabet[random() % std::size(alphabet)];
     names.push_back(name);
   }
+  // Each name also in a text that held a longer one before, inside the object
+  // and on the heap: the units past its end, which the locator may read with
+  // a short name's block, are dots, digits and separators.
+  const std::u16string leftover = u"9.prt.3/.x.1\\.9.prt.3/.x.1\\.9.prt.3/.x.1";
+  XEBUnicodeString held_inline, held_on_heap;
   for (const std::u16string& units : names) {
     const XEBUnicodeString name = XEBUnicodeString::FromUtf16(units);
-    int start = 99, length = 99, expected_start = 98, expected_length = 98;
-    hfs::FindExtensionSpan(name, start, length);
+    held_inline = XEBUnicodeString::FromUtf16(leftover.substr(0, XEBUnicodeString::kInlineUnits));
+    held_on_heap = XEBUnicodeString::FromUtf16(leftover);
+    held_inline = name;
+    held_on_heap = name;
+    int expected_start = 98, expected_length = 98;
     hfs::detail::FindExtensionSpanPortable(name, expected_start, expected_length);
-    if (start != expected_start || length != expected_length) {
-      ADD_FAILURE() << "name " << name.ConvertToChar() << ": " << start << ", " << length
-                    << " against " << expected_start << ", " << expected_length;
-      break;
+    const XEBUnicodeString* const texts[] = {&name, &held_inline, &held_on_heap};
+    for (int t = 0; t < 3; ++t) {
+      int start = 99, length = 99;
+      hfs::FindExtensionSpan(*texts[t], start, length);
+      if (start != expected_start || length != expected_length) {
+        ADD_FAILURE() << "name " << name.ConvertToChar() << " (text " << t << "): " << start << ", "
+                      << length << " against " << expected_start << ", " << expected_length;
+        return;
+      }
     }
   }
 }

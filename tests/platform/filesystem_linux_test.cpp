@@ -34,6 +34,46 @@ TEST_F(FileSystemTest, CreationTimeIsTheBirthTimeNotTheChangeTime) {
             plain.st_ctim.tv_nsec + plain.st_ctim.tv_sec * 1000000000L);
 }
 
+// The record is filled field by field, never zeroed first: every field stat(2)
+// names comes out as stat's (st_ctim aside, the birth time above) whatever the
+// caller's record held, for a file, a folder and a link described as itself.
+TEST_F(FileSystemTest, EveryFieldOfTheRecordIsWrittenOverWhatItHeld) {
+  WriteFile(Path("file"));
+  MakeFolders("folder");
+  ASSERT_EQ(symlink("file", Path("link").c_str()), 0);
+  struct Case {
+    const char* name;
+    int flags;
+  };
+  for (const Case& c : {Case{"file", 1}, Case{"folder", 1}, Case{"link", 0}, Case{"link", 1}}) {
+    SCOPED_TRACE(std::string(c.name) + ", flags " + std::to_string(c.flags));
+    struct stat plain {};
+    ASSERT_EQ((c.flags == 1 ? stat : lstat)(Path(c.name).c_str(), &plain), 0);
+    XEBUnicodeString path = UPath(c.name);
+    struct stat record;
+    std::memset(&record, 0xA5, sizeof record);
+    ASSERT_EQ(XEBFileStat(&path, &record, c.flags), S_OK);
+    EXPECT_EQ(record.st_dev, plain.st_dev);
+    EXPECT_EQ(record.st_ino, plain.st_ino);
+    EXPECT_EQ(record.st_mode, plain.st_mode);
+    EXPECT_EQ(record.st_nlink, plain.st_nlink);
+    EXPECT_EQ(record.st_uid, plain.st_uid);
+    EXPECT_EQ(record.st_gid, plain.st_gid);
+    EXPECT_EQ(record.st_rdev, plain.st_rdev);
+    EXPECT_EQ(record.st_size, plain.st_size);
+    EXPECT_EQ(record.st_blksize, plain.st_blksize);
+    EXPECT_EQ(record.st_blocks, plain.st_blocks);
+    EXPECT_EQ(record.st_atim.tv_sec, plain.st_atim.tv_sec);
+    EXPECT_EQ(record.st_atim.tv_nsec, plain.st_atim.tv_nsec);
+    EXPECT_EQ(record.st_mtim.tv_sec, plain.st_mtim.tv_sec);
+    EXPECT_EQ(record.st_mtim.tv_nsec, plain.st_mtim.tv_nsec);
+    struct stat zeroed {};
+    ASSERT_EQ(XEBFileStat(&path, &zeroed, c.flags), S_OK);
+    EXPECT_EQ(record.st_ctim.tv_sec, zeroed.st_ctim.tv_sec);
+    EXPECT_EQ(record.st_ctim.tv_nsec, zeroed.st_ctim.tv_nsec);
+  }
+}
+
 TEST(FileStatusTest, CreationTimeFallsBackToTheModificationTime) {
   // procfs records no birth time.
   const char* const kNoBirth = "/proc/version";

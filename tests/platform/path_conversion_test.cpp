@@ -156,6 +156,45 @@ TEST_F(PathConversionTest, ANulAnywhereStopsThePathBeforeTheSystem) {
   EXPECT_TRUE(fs::exists(dir_.path() / "secret" / "plan.txt"));
 }
 
+// The narrow form is made several units at a time while they are ASCII, and
+// one at a time from the first unit that is not. A character outside ASCII
+// after every count of ASCII units in front of it (so at every place in a
+// block of them, whatever the folder's length), and names of every short
+// length, each name a file that must be found; and a NUL after every count of
+// ASCII units, and behind a character outside ASCII, in front of which a real
+// file's name stands: refused, never that file.
+TEST_F(PathConversionTest, EveryUnitReachesTheSystemAsItsNarrowForm) {
+  const std::u16string others[] = {u"\u00e9", u"\u4e2d", u"\U0001F600"};
+  std::vector<std::u16string> names;
+  for (std::size_t ascii = 0; ascii <= 17; ++ascii) {
+    names.push_back(std::u16string(ascii + 1, u'n'));
+    for (const std::u16string& other : others)
+      names.push_back(std::u16string(ascii, u'a') + other + u"b.txt");
+  }
+  for (const std::u16string& name : names) {
+    const fs::path file = dir_.path() / name;
+    SCOPED_TRACE(file.string());
+    std::ofstream(file) << "x";
+    XEBUnicodeString path = Text(file);
+    struct stat record {};
+    EXPECT_EQ(XEBFileStat(&path, &record, 1), S_OK);
+    EXPECT_EQ(record.st_size, 1);
+  }
+  for (std::size_t ascii = 0; ascii <= 17; ++ascii) {
+    for (const std::u16string& front : {std::u16string(), others[0]}) {
+      const std::u16string name = front + std::u16string(ascii, u'c');
+      std::ofstream(dir_.path() / (name.empty() ? u"secret" : name)) << "x";
+      const XEBUnicodeString real = Text(dir_.path() / (name.empty() ? u"secret" : name));
+      SCOPED_TRACE(real.ConvertToChar());
+      for (const std::u16string& tail : {std::u16string(), std::u16string(u"x\u00e9")}) {
+        XEBUnicodeString cut = WithNul(real, std::u16string::npos, tail);
+        struct stat record {};
+        EXPECT_EQ(XEBFileStat(&cut, &record, 1), E_INVALIDARG);
+      }
+    }
+  }
+}
+
 TEST_F(PathConversionTest, APathBeyondTheStackBufferStillReachesItsFile) {
   // "./" repeated makes a path of more than a thousand units that names the
   // same file: the conversion then takes the heap and must give the same path.

@@ -36,26 +36,27 @@ HRESULT StatPath(const XEBUnicodeString& path, struct stat& record, int flags) {
   if (sx.stx_size > static_cast<unsigned long long>(std::numeric_limits<off_t>::max())) {
     return XEB_E_BUFFER_OVERFLOW;
   }
-  struct stat out {};
-  out.st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
-  out.st_rdev = makedev(sx.stx_rdev_major, sx.stx_rdev_minor);
-  out.st_ino = sx.stx_ino;
-  out.st_mode = sx.stx_mode;
-  out.st_nlink = sx.stx_nlink;
-  out.st_uid = sx.stx_uid;
-  out.st_gid = sx.stx_gid;
-  out.st_size = static_cast<off_t>(sx.stx_size);
-  out.st_blksize = static_cast<blksize_t>(sx.stx_blksize);
-  out.st_blocks = static_cast<blkcnt_t>(sx.stx_blocks);
-  out.st_atim.tv_sec = sx.stx_atime.tv_sec;
-  out.st_atim.tv_nsec = sx.stx_atime.tv_nsec;
-  out.st_mtim.tv_sec = sx.stx_mtime.tv_sec;
-  out.st_mtim.tv_nsec = sx.stx_mtime.tv_nsec;
+  // Field by field, in place: zeroing the whole record first (a rep stos)
+  // costs more than the rest of this conversion. The C library's reserved
+  // words are left as they were.
+  record.st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+  record.st_rdev = makedev(sx.stx_rdev_major, sx.stx_rdev_minor);
+  record.st_ino = sx.stx_ino;
+  record.st_mode = sx.stx_mode;
+  record.st_nlink = sx.stx_nlink;
+  record.st_uid = sx.stx_uid;
+  record.st_gid = sx.stx_gid;
+  record.st_size = static_cast<off_t>(sx.stx_size);
+  record.st_blksize = static_cast<blksize_t>(sx.stx_blksize);
+  record.st_blocks = static_cast<blkcnt_t>(sx.stx_blocks);
+  record.st_atim.tv_sec = sx.stx_atime.tv_sec;
+  record.st_atim.tv_nsec = sx.stx_atime.tv_nsec;
+  record.st_mtim.tv_sec = sx.stx_mtime.tv_sec;
+  record.st_mtim.tv_nsec = sx.stx_mtime.tv_nsec;
   const struct statx_timestamp& created =
       (sx.stx_mask & STATX_BTIME) != 0 ? sx.stx_btime : sx.stx_mtime;
-  out.st_ctim.tv_sec = created.tv_sec;
-  out.st_ctim.tv_nsec = created.tv_nsec;
-  record = out;
+  record.st_ctim.tv_sec = created.tv_sec;
+  record.st_ctim.tv_nsec = created.tv_nsec;
   return S_OK;
 }
 
