@@ -81,8 +81,14 @@ XEBUnicodeString::XEBUnicodeString(const XEBUnicodeString& other) {
   Assign(other.Data(), other.size_);
 }
 
+// A text being moved from is read by no other thread (it changes), so its
+// narrow form is taken with plain loads and stores, not an exchange: a text
+// handed over and taken at every step has none, as Changed() finds.
 XEBUnicodeString::XEBUnicodeString(XEBUnicodeString&& other) noexcept
-    : narrow_(other.narrow_.exchange(nullptr)) {
+    : narrow_(other.narrow_.load(std::memory_order_relaxed)) {
+  if (narrow_.load(std::memory_order_relaxed) != nullptr) {
+    other.narrow_.store(nullptr, std::memory_order_relaxed);
+  }
   TakeUnits(other);
 }
 
@@ -120,7 +126,13 @@ XEBUnicodeString& XEBUnicodeString::operator=(XEBUnicodeString&& other) noexcept
   if (this != &other) {
     Release();
     TakeUnits(other);
-    delete narrow_.exchange(other.narrow_.exchange(nullptr));
+    std::string* taken = other.narrow_.load(std::memory_order_relaxed);
+    if (taken != nullptr) other.narrow_.store(nullptr, std::memory_order_relaxed);
+    std::string* mine = narrow_.load(std::memory_order_relaxed);
+    if (mine != taken) {
+      delete mine;
+      narrow_.store(taken, std::memory_order_relaxed);
+    }
   }
   return *this;
 }

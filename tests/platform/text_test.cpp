@@ -198,6 +198,7 @@ TEST(UnicodeStringStorageTest, CopiesAndMovesBetweenInlineAndHeapTexts) {
         EXPECT_EQ(moved.Utf16(), source);
         EXPECT_EQ(Bytes(moved), narrow);
         EXPECT_EQ(original.GetLengthInChar(), 0);  // NOLINT(bugprone-use-after-move)
+        EXPECT_EQ(Bytes(original), "");            // the narrow form went along, not shared
         original.Append(U16(target));              // a moved-from text is an empty, usable one
         EXPECT_EQ(original.Utf16(), target);
         EXPECT_EQ(Bytes(original), Bytes(U16(target)));
@@ -215,10 +216,12 @@ TEST(UnicodeStringStorageTest, CopiesAndMovesBetweenInlineAndHeapTexts) {
         XEBUnicodeString assigned = U16(target);
         EXPECT_EQ(Bytes(assigned), Bytes(U16(target)));
         XEBUnicodeString original = U16(source);
+        EXPECT_EQ(Bytes(original), narrow);
         assigned = std::move(original);
         EXPECT_EQ(assigned.Utf16(), source);
         EXPECT_EQ(Bytes(assigned), narrow);
         EXPECT_EQ(original.GetLengthInChar(), 0);  // NOLINT(bugprone-use-after-move)
+        EXPECT_EQ(Bytes(original), "");
         original = "reused";
         EXPECT_EQ(Bytes(original), "reused");
       }
