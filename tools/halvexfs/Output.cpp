@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <iostream>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -295,37 +296,56 @@ void Table::Print(const Tool& tool) const {
   // For a person: a name that holds a tab, newline or other control
   // character is shown quoted with escapes, as ls shows it on a terminal,
   // so that every row stays one line.
-  const auto shown = [](const Cell& cell) -> std::string {
-    const bool control = std::any_of(cell.text.begin(), cell.text.end(), [](char c) {
+  // Each cell is shown as its own text, measured once; only one that needs
+  // quoting gets a text of its own. A long listing of a tree holds every row
+  // here, so a copy of each cell would be a second allocation per cell.
+  const auto needs_quoting = [](const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
       const auto byte = static_cast<unsigned char>(c);
       return byte < 0x20 || byte == 0x7F;
     });
-    return control ? Quote(cell.text) : cell.text;
   };
-  std::vector<std::vector<std::string>> texts;
-  texts.reserve(rows_.size());
-  std::vector<std::size_t> width(header_.size());
-  for (std::size_t i = 0; i < header_.size(); ++i) width[i] = DisplayWidth(header_[i]);
-  for (const auto& row : rows_) {
-    std::vector<std::string>& line = texts.emplace_back();
-    for (std::size_t i = 0; i < row.size() && i < width.size(); ++i) {
-      line.push_back(shown(row[i]));
-      width[i] = std::max(width[i], DisplayWidth(line.back()));
-    }
+  struct Shown {
+    const std::string* text;
+    std::size_t width;
+  };
+  const std::size_t columns = header_.size();
+  std::deque<std::string> quoted;  // keeps its texts where they are as it grows
+  std::vector<Shown> shown;        // columns per row; a row's missing cells are null
+  shown.reserve((rows_.size() + 1) * columns);
+  std::vector<std::size_t> width(columns);
+  const auto add = [&](const std::string& text, std::size_t column) {
+    const std::string* cell = &text;
+    if (needs_quoting(text)) cell = &quoted.emplace_back(Quote(text));
+    shown.push_back({cell, DisplayWidth(*cell)});
+    width[column] = std::max(width[column], shown.back().width);
+  };
+  for (std::size_t i = 0; i < columns; ++i) {
+    shown.push_back({&header_[i], DisplayWidth(header_[i])});
+    width[i] = shown.back().width;
   }
-  auto print = [&](const std::vector<std::string>& cells) {
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-      const std::size_t gap = width[i] - DisplayWidth(cells[i]);
-      const bool right = std::find(right_.begin(), right_.end(), i) != right_.end();
-      if (right) out.append(gap, ' ');
-      out += cells[i];
-      if (i + 1 < cells.size()) out.append((right ? 0 : gap) + 2, ' ');
+  for (const auto& row : rows_) {
+    std::size_t i = 0;
+    for (; i < row.size() && i < columns; ++i) add(row[i].text, i);
+    for (; i < columns; ++i) shown.push_back({nullptr, 0});
+  }
+  std::vector<bool> right(columns);
+  for (const std::size_t column : right_) {
+    if (column < columns) right[column] = true;
+  }
+  for (std::size_t start = 0; start < shown.size(); start += columns) {
+    std::size_t cells = 0;
+    while (cells < columns && shown[start + cells].text != nullptr) ++cells;
+    for (std::size_t i = 0; i < cells; ++i) {
+      const Shown& cell = shown[start + i];
+      const std::size_t gap = width[i] - cell.width;
+      if (right[i]) out.append(gap, ' ');
+      out += *cell.text;
+      if (i + 1 < cells) out.append((right[i] ? 0 : gap) + 2, ' ');
     }
     out += '\n';
     Out().MaybeFlush();
-  };
-  print(header_);
-  for (const auto& line : texts) print(line);
+  }
 }
 
 RowWriter::RowWriter(const Tool& tool, std::vector<std::string> header)
