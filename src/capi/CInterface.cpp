@@ -57,13 +57,15 @@ class TextOut {
   bool Usable() const { return text_ != nullptr; }
 
   HRESULT Give(const XEBUnicodeString& text) const {
-    const std::string narrow = NarrowOf(text);
-    auto* copy = static_cast<char*>(std::malloc(narrow.size() + 1));
+    // The text's own narrow form is copied straight into the caller's block.
+    std::size_t size = 0;
+    const char* narrow = text.ConvertToChar(&size);
+    auto* copy = static_cast<char*>(std::malloc(size + 1));
     if (copy == nullptr) return E_OUTOFMEMORY;
-    std::memcpy(copy, narrow.data(), narrow.size());
-    copy[narrow.size()] = '\0';
+    std::memcpy(copy, narrow, size);
+    copy[size] = '\0';
     *text_ = copy;
-    if (size_ != nullptr) *size_ = narrow.size();
+    if (size_ != nullptr) *size_ = size;
     return S_OK;
   }
 
