@@ -45,10 +45,9 @@ def dlnames_active() -> bool:
     >>> halvexfs.dlnames_active()
     True
     """
-    truth = ctypes.c_int()
-    check("dlnames_active", _active(ctypes.byref(truth)),
-          failed="the settings component cannot be made")
-    return truth.value == 1
+    code, active = lib.call_for_truth(_active, [])
+    check("dlnames_active", code, failed="the settings component cannot be made")
+    return active
 
 
 @overload
