@@ -507,7 +507,7 @@ class SqliteRepository final : public XEBSysPreferenceRepository {
     sqlite3_bind_text64(remove, 1, name_.data(), name_.size(), SQLITE_STATIC, SQLITE_UTF8);
     sqlite3_bind_text64(remove, 2, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
     if (!Step(delete_)) return false;
-    const std::size_t count = values.integers ? values.numbers.size() : values.texts.size();
+    const std::size_t count = Size(values);
     sqlite3_stmt* insert = insert_.get();
     for (std::size_t i = 0; i < count; ++i) {
       sqlite3_bind_text64(insert, 1, name_.data(), name_.size(), SQLITE_STATIC, SQLITE_UTF8);
