@@ -2,12 +2,8 @@
 // connection to the store (PreferenceStoreFile.cpp), its written keys kept
 // until a save commits them in one transaction.
 //
-// The store's schema (application_id 0x48665072, user_version 1):
-//
-//   preference(repository TEXT, key TEXT, position INTEGER >= 0, value)
-//   primary key (repository, key, position), without rowid
-//
-// A key's values are its rows, position 0 first. An integer is an INTEGER; a
+// A key's values are its rows in the store's one table (its schema stands
+// in PreferenceStoreFile.cpp), position 0 first. An integer is an INTEGER; a
 // string is TEXT (UTF-8) when its units are well-formed UTF-16, and otherwise
 // a BLOB of its UTF-16 units, little-endian, so that a lone surrogate (the
 // escaped byte of a file name that is not UTF-8) comes back as it went in.
