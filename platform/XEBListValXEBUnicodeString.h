@@ -26,6 +26,9 @@ enum XEBMemoryHandling {
 
 namespace xeb {
 
+// The size in bytes from which a block of list storage is large.
+constexpr std::size_t kLargeListStorage = std::size_t{4} << 20;
+
 // Storage for the elements of a list. A large block (a list of a million
 // file names takes 64 MB) is mapped on its own where the system can move
 // pages (Linux), so that it grows without copying the pages it has filled;

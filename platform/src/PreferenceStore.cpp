@@ -2,12 +2,8 @@
 // connection to the store (PreferenceStoreFile.cpp), its written keys kept
 // until a save commits them in one transaction.
 //
-// The store's schema (application_id 0x48665072, user_version 1):
-//
-//   preference(repository TEXT, key TEXT, position INTEGER >= 0, value)
-//   primary key (repository, key, position), without rowid
-//
-// A key's values are its rows, position 0 first. An integer is an INTEGER; a
+// A key's values are its rows in the store's one table (its schema stands
+// in PreferenceStoreFile.cpp), position 0 first. An integer is an INTEGER; a
 // string is TEXT (UTF-8) when its units are well-formed UTF-16, and otherwise
 // a BLOB of its UTF-16 units, little-endian, so that a lone surrogate (the
 // escaped byte of a file name that is not UTF-8) comes back as it went in.
@@ -507,7 +503,7 @@ class SqliteRepository final : public XEBSysPreferenceRepository {
     sqlite3_bind_text64(remove, 1, name_.data(), name_.size(), SQLITE_STATIC, SQLITE_UTF8);
     sqlite3_bind_text64(remove, 2, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
     if (!Step(delete_)) return false;
-    const std::size_t count = values.integers ? values.numbers.size() : values.texts.size();
+    const std::size_t count = Size(values);
     sqlite3_stmt* insert = insert_.get();
     for (std::size_t i = 0; i < count; ++i) {
       sqlite3_bind_text64(insert, 1, name_.data(), name_.size(), SQLITE_STATIC, SQLITE_UTF8);

@@ -63,8 +63,7 @@ void XEBListValXEBUnicodeString::RemoveAll(XEBMemoryHandling handling) {
 }
 
 void XEBListValXEBUnicodeString::ReleaseSpareStorage() {
-  constexpr std::size_t kLarge = std::size_t{4} << 20;  // where list storage is mapped
-  if (capacity_ * sizeof(XEBUnicodeString) >= kLarge && capacity_ > 2 * size_) {
+  if (capacity_ * sizeof(XEBUnicodeString) >= xeb::kLargeListStorage && capacity_ > 2 * size_) {
     if (size_ == 0) return RemoveAll(XEBReleaseMemory);
     Resize(size_);
   }

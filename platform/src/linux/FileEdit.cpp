@@ -286,12 +286,13 @@ HRESULT EditFileLocked(const XEBUnicodeString& path, std::size_t limit,
     why = "cannot be replaced: its permissions cannot be given to the new file";
   }
   FileEdit& steps = Current<FileEdit>();
+  const XEBUnicodeString fresh_text(fresh.c_str());
   if (SUCCEEDED(hr)) {
-    hr = steps.FlushFile(out.get(), XEBUnicodeString(fresh.c_str()));
+    hr = steps.FlushFile(out.get(), fresh_text);
     if (FAILED(hr)) why = "cannot be replaced: its new file cannot be flushed to the disk";
   }
   if (SUCCEEDED(hr)) {
-    hr = steps.ReplaceFile(XEBUnicodeString(fresh.c_str()), XEBUnicodeString(target.c_str()));
+    hr = steps.ReplaceFile(fresh_text, XEBUnicodeString(target.c_str()));
     if (FAILED(hr)) why = "cannot be replaced by its new file";
   }
   if (FAILED(hr)) unlink(fresh.c_str());

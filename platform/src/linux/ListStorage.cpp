@@ -21,7 +21,7 @@ namespace {
 
 // Below this a block stays with operator new, whose own blocks of that size
 // are reused without the system's help.
-constexpr std::size_t kMappedFrom = std::size_t{4} << 20;
+constexpr std::size_t kMappedFrom = kLargeListStorage;
 
 std::size_t MappedLength(std::size_t bytes) {
   static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));

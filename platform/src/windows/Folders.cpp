@@ -17,6 +17,7 @@
 
 #include "PathRules.h"
 #include "RealServices.h"
+#include "SystemRules.h"
 #include "windows/ScopedHandle.h"
 #include "windows/WidePath.h"
 #include "windows/WinSupport.h"
@@ -381,8 +382,6 @@ std::size_t PastComponent(std::u16string_view path, std::size_t from) {
   return LeadingSeparators(path, from);
 }
 
-bool IsDriveLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
-
 bool StartsWithUnc(std::u16string_view rest) {
   const auto lower = [](char16_t c) { return static_cast<char16_t>(c | 0x20); };
   return rest.size() >= 4 && lower(rest[0]) == u'u' && lower(rest[1]) == u'n' &&
@@ -399,7 +398,7 @@ std::size_t RootLength(std::u16string_view path) {
       IsNativeSeparator(path[3])) {
     const std::u16string_view rest = path.substr(4);
     if (StartsWithUnc(rest)) return PastComponent(path, PastComponent(path, 8));
-    if (rest.size() >= 2 && IsDriveLetter(rest[0]) && rest[1] == u':') {
+    if (rest.size() >= 2 && system::IsDriveLetter(rest[0]) && rest[1] == u':') {
       return LeadingSeparators(path, 6);
     }
     return PastComponent(path, 4);

@@ -29,14 +29,17 @@ inline constexpr std::string_view kLineEnd = "\r\n";
 // The environment variable that names the temporary directory.
 inline constexpr const char* kTempDirectorySetting = "TMP";
 
+// The letter of a drive ("C" of "C:").
+inline bool IsDriveLetter(char16_t c) {
+  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
 // A folder of a DLName definition: a drive with its root ("C:\") or a share
 // ("\\server\share").
 inline bool IsAbsoluteFolder(std::u16string_view folder) {
   const auto separator = [](char16_t c) { return c == u'/' || c == u'\\'; };
   const bool drive =
-      folder.size() >= 3 &&
-      ((folder[0] >= u'A' && folder[0] <= u'Z') || (folder[0] >= u'a' && folder[0] <= u'z')) &&
-      folder[1] == u':' && separator(folder[2]);
+      folder.size() >= 3 && IsDriveLetter(folder[0]) && folder[1] == u':' && separator(folder[2]);
   const bool share =
       folder.size() >= 3 && separator(folder[0]) && separator(folder[1]) && !separator(folder[2]);
   return drive || share;
