@@ -275,6 +275,10 @@ std::string WithinDLName(const std::string& path) {
   XEBUnicodeString** names = nullptr;
   if (FAILED(XEBGetDLNameList(nullptr, nullptr, &count, &names))) return "";
   const XEBUnicodeString asked = Text(path);
+  // The folder itself is the DLName alone: a file name joined onto both.
+  XEBUnicodeString probe = asked;
+  const XEBUnicodeString mark("x");
+  XEBMakePath(&probe, &mark);
   std::string best;
   std::size_t best_depth = 0;
   for (unsigned int i = 0; i < count; ++i) {
@@ -282,12 +286,8 @@ std::string WithinDLName(const std::string& path) {
     XEBGetDLName(names[i], &folder);  // the registry's own string
     if (folder == nullptr) continue;
     XEBUnicodeString rest;
-    // The folder itself is the DLName alone: a file name joined onto both.
-    XEBUnicodeString probe = asked, inside = *folder;
-    const XEBUnicodeString mark("x");
-    XEBMakePath(&probe, &mark);
     if (!XEBPathBelow(*folder, asked, rest)) {
-      if (!XEBPathBelow(inside, probe, rest) || Narrow(rest) != "x") continue;
+      if (!XEBPathBelow(*folder, probe, rest) || Narrow(rest) != "x") continue;
       rest = XEBUnicodeString();
     }
     const std::size_t depth = folder->GetLengthInChar();

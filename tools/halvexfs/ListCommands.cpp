@@ -422,25 +422,32 @@ void Prune(PruneOptions o, Tool& tool) {
   }
   const std::vector<std::uint32_t> ranks = VersionRanks(
       files.names.size(), [&](std::size_t i) -> const XEBUnicodeString& { return files.names[i]; });
-  std::vector<std::size_t> doomed;
+  // Each name to remove, split once rather than at every comparison.
+  struct Doomed {
+    VersionedName split;
+    std::size_t index;
+  };
+  std::vector<Doomed> doomed;
   for (std::size_t i = 0; i < files.names.size(); ++i) {
     // Only a versioned name (digits behind its extension) is ever removed:
     // bracket.prt, as version 0, is counted but kept.
-    const bool versioned = SplitVersion(files.names[i]).base.size() <
+    const bool versioned = VersionedBaseSize(files.names[i]) <
                            static_cast<std::size_t>(files.names[i].GetLengthInChar());
-    if (versioned && ranks[i] >= static_cast<std::size_t>(o.keep)) doomed.push_back(i);
+    if (versioned && ranks[i] >= static_cast<std::size_t>(o.keep)) {
+      doomed.push_back({SplitVersion(files.names[i]), i});
+    }
   }
   // In the order a person reads the folder: by part, then version.
-  std::sort(doomed.begin(), doomed.end(), [&](std::size_t a, std::size_t b) {
-    const VersionedName va = SplitVersion(files.names[a]), vb = SplitVersion(files.names[b]);
-    const int base = NaturalCompare(va.base, vb.base);
+  std::sort(doomed.begin(), doomed.end(), [&](const Doomed& a, const Doomed& b) {
+    const int base = NaturalCompare(a.split.base, b.split.base);
     if (base != 0) return base < 0;
-    const int version = CompareVersions(va.version, vb.version);
-    return version != 0 ? version < 0 : files.names[a].Utf16() < files.names[b].Utf16();
+    const int version = CompareVersions(a.split.version, b.split.version);
+    return version != 0 ? version < 0 : files.names[a.index].Utf16() < files.names[b.index].Utf16();
   });
   const XEBUnicodeString folder = Text(o.dir);
   std::size_t removed = 0;
-  for (const std::size_t i : doomed) {
+  for (const Doomed& d : doomed) {
+    const std::size_t i = d.index;
     const std::string shown = Joined(o.dir, Narrow(files.names[i]));
     if (o.yes) {
       const HRESULT hr = XEBRemoveFileBeneath(folder, files.names[i]);
