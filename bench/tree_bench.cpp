@@ -11,9 +11,6 @@
 // 2,000 folders below (names of tests/support/ListingNames.h's kind).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,8 +24,6 @@
 
 #include "ProcessRun.h"
 #include "RatioReporter.h"
-
-extern char** environ;
 
 namespace {
 
@@ -87,40 +82,11 @@ std::vector<Tree>& Trees() {
   return trees;
 }
 
-// Runs argv to its end, with its output captured or sent to /dev/null;
-// the seconds it took from spawn to exit, negative on failure.
-double Run(const std::vector<std::string>& argv, std::string* out) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  int fds[2] = {-1, -1};
-  if (out != nullptr) {
-    if (pipe(fds) != 0) return -1;
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addclose(&actions, fds[1]);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  }
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
+// The seconds argv took from spawn to exit, its output sent to /dev/null;
+// negative on failure.
+double Timed(const std::vector<std::string>& argv) {
   const auto start = std::chrono::steady_clock::now();
-  pid_t child = -1;
-  const int spawned = posix_spawnp(&child, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (out != nullptr) {
-    close(fds[1]);
-    char chunk[65536];
-    for (ssize_t got; spawned == 0 && (got = read(fds[0], chunk, sizeof chunk)) > 0;) {
-      out->append(chunk, static_cast<std::size_t>(got));
-    }
-    close(fds[0]);
-  }
-  if (spawned != 0) return -1;
-  int status = 0;
-  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    return -1;
-  }
+  if (!hfs_bench::Run(argv, false).ok) return -1;
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -148,12 +114,12 @@ bool Check(const std::string& contender, const Tree& tree) {
   static std::map<std::string, bool> done;
   const std::string key = contender + "|" + tree.root;
   if (done.count(key) != 0) return done[key];
-  std::string out, found;
-  bool same = Run(Command(contender, tree.root), &out) >= 0 &&
-              Run({"find", tree.root, "-mindepth", "1"}, &found) >= 0;
-  std::vector<std::string> expected = Lines(found);
+  const hfs_bench::Outcome out = hfs_bench::Run(Command(contender, tree.root), true);
+  const hfs_bench::Outcome found = hfs_bench::Run({"find", tree.root, "-mindepth", "1"}, true);
+  bool same = out.ok && found.ok;
+  std::vector<std::string> expected = Lines(found.out);
   for (std::string& p : expected) p.erase(0, tree.root.size() + 1);
-  std::vector<std::string> got = Lines(out);
+  std::vector<std::string> got = Lines(out.out);
   if (contender == "halvexfs-ls-R") {
     std::sort(got.begin(), got.end());
     std::sort(expected.begin(), expected.end());
@@ -172,7 +138,7 @@ void BM_Process(benchmark::State& state, std::string contender, std::size_t tree
     return;
   }
   for (auto _ : state) {
-    const double seconds = Run(Command(contender, tree.root), nullptr);
+    const double seconds = Timed(Command(contender, tree.root));
     if (seconds < 0) {
       state.SkipWithError("the contender failed");
       return;

@@ -78,9 +78,10 @@ struct Scratch {
   XEBUnicodeString logical;
 };
 
-// GetRealPathfromDLName once its path is known not to be empty.
+// GetRealPathfromDLName, in scratch's texts.
 HRESULT Resolve(const XEBUnicodeString& dlname_path, XEBUnicodeString& real_path, Scratch& scratch,
                 Take how) {
+  if (dlname_path.GetLengthInChar() == 0) return E_INVALIDARG;
   scratch.address = hfs::DLNameScheme;
   scratch.address.Append(dlname_path);
   struct stat record {};
@@ -182,7 +183,6 @@ HRESULT HalvexMorlaDLNameServices::GetDLNameSettingActivationStatus(unsigned cha
 
 HRESULT HalvexMorlaDLNameServices::GetRealPathfromDLName(XEBUnicodeString& dlname_path,
                                                          XEBUnicodeString& real_path) {
-  if (dlname_path.GetLengthInChar() == 0) return E_INVALIDARG;
   Scratch scratch;
   return Resolve(dlname_path, real_path, scratch, Take::kMove);
 }
@@ -204,8 +204,7 @@ HRESULT HalvexMorlaDLNameServices::GetExistingDLNameforFilePath(XEBUnicodeString
   for (unsigned int i = 0; i < list.count(); ++i) {
     XEBUnicodeString& name = *list[i];  // read only, never changed
     resolved.Reset();
-    result =
-        name.GetLengthInChar() == 0 ? E_INVALIDARG : Resolve(name, resolved, scratch, Take::kCopy);
+    result = Resolve(name, resolved, scratch, Take::kCopy);
     if (SUCCEEDED(result) && resolved == real_path) {
       dlname = name;
       result = S_OK;
